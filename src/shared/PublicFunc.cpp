@@ -1,0 +1,92 @@
+#include "shared/PublicFunc.h"
+
+#include "shared/Prompter.h"
+
+#include <array>
+
+namespace {
+struct TopicPage
+{
+    int code;
+    const char* page;
+};
+
+constexpr std::array kTopics{
+    TopicPage{HelpTopic::Introduction, "Introduction.htm"},
+    TopicPage{HelpTopic::Calendar, "Calendar.htm"},
+    TopicPage{HelpTopic::CalendarEvent, "Calendar-Events-ui.htm"},
+    TopicPage{HelpTopic::Task, "Task.htm"},
+    TopicPage{HelpTopic::TaskEdit, "Task-AddEdit-ui.htm"},
+    TopicPage{HelpTopic::Plan, "Plan.htm"},
+    TopicPage{HelpTopic::PlanEdit, "Plan-AddEdit-UI.htm"},
+    TopicPage{HelpTopic::Templates, "Templates.htm"},
+    TopicPage{HelpTopic::Option, "Option.htm"},
+};
+} // namespace
+
+namespace HelpTopic {
+QString pageFor(int code)
+{
+    for (const TopicPage& topic : kTopics) {
+        if (topic.code == code)
+            return QLatin1String(topic.page);
+    }
+    return QLatin1String(kTopics.front().page);
+}
+
+QStringList allPages()
+{
+    QStringList pages;
+    for (const TopicPage& topic : kTopics)
+        pages.append(QLatin1String(topic.page));
+    return pages;
+}
+} // namespace HelpTopic
+
+TPF::TPF(Prompter& prompter) : m_prompter(prompter) {}
+
+void TPF::LookupItemByValue(const QStringList& items, const QStringList& values, const QString& value,
+                            QString& result) const
+{
+    if (items.size() != values.size()) {
+        m_prompter.warning(QStringLiteral("Error, Items and Values are not match!"));
+        return;
+    }
+    if (value.isEmpty()) {
+        m_prompter.warning(QStringLiteral("Error, Value is Null"));
+        return;
+    }
+    result.clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values[i] == value)
+            result = items[i];
+    }
+}
+
+QDateTime TPF::WeekStart(const QDateTime& d)
+{
+    return d.addDays(1 - d.date().dayOfWeek());
+}
+
+QDateTime TPF::WeekEnd(const QDateTime& d)
+{
+    return d.addDays(7 - d.date().dayOfWeek());
+}
+
+QDateTime TPF::MonthEnd(const QDateTime& d)
+{
+    const QDate date = d.date();
+    if (!date.isValid())
+        return {};
+    return QDateTime(QDate(date.year(), date.month(), date.daysInMonth()), QTime(0, 0));
+}
+
+void TPF::SplitText(const QString& text, QChar separator, QStringList& list)
+{
+    list.clear();
+    if (text.isEmpty())
+        return;
+    list = text.split(separator);
+    if (list.last().isEmpty())
+        list.removeLast();
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSql)
+
+class TDM;
+
+/// Raised when rows are read from a closed data set or a field name is unknown.
+class DataError final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The rows of one statement, read whole, with a cursor (first, next, end of rows).
+class DataSet final
+{
+public:
+    bool isOpen() const { return m_open; }
+    void close();
+
+    /// Number of rows; raises DataError when the data set is closed.
+    int recordCount() const;
+    void first();
+    void next();
+    /// True past the last row; raises DataError when closed.
+    bool eof() const;
+
+    const QStringList& fieldNames() const { return m_fields; }
+    /// Position of a field, -1 when there is none of that name.
+    int fieldIndex(const QString& name) const;
+    /// The field of the current row; raises DataError when closed, past the end or the name is unknown.
+    QVariant fieldByName(const QString& name) const;
+    /// The field as text, empty for null.
+    QString fieldText(const QString& name) const { return fieldByName(name).toString(); }
+    /// The field as bytes (rich-text bodies), empty for null.
+    QByteArray fieldBytes(const QString& name) const { return fieldByName(name).toByteArray(); }
+
+    /// Direct access for list models: field col of row.
+    const QVariant& value(int row, int col) const
+    {
+        return m_values[static_cast<qsizetype>(row) * m_fields.size() + col];
+    }
+
+private:
+    friend class TDM;
+    void checkOpen() const;
+
+    bool m_open = false;
+    QStringList m_fields;
+    QList<QVariant> m_values; // row after row
+    int m_rows = 0;
+    int m_cursor = 0;
+};
+
+/// The data module: the one connection to the database of a data folder, the general query DMQuery and
+/// the list queries. Statements that the program builds may carry #date# literals; user text travels as
+/// bound parameters only.
+class TDM final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TDM)
+
+public:
+    /// Version of the database layout, kept in PRAGMA user_version.
+    static constexpr int SchemaVersion = 1;
+
+    enum class OpenResult
+    {
+        Opened,
+        NoFile,
+        Failed
+    };
+
+    explicit TDM(QObject* parent = nullptr);
+    ~TDM() override;
+
+    /// Connects to the database file at path. A path where no file exists changes nothing (NoFile).
+    /// A file that cannot be opened or is not a Daycairn database leaves the connection closed (Failed).
+    OpenResult OpenDatabase(const QString& path);
+    /// Disconnects; every data set is closed.
+    void CloseDatabase();
+    bool isConnected() const;
+    const QString& databasePath() const { return m_path; }
+
+    /// Runs a statement that returns rows into DMQuery; a failed statement leaves DMQuery closed.
+    void OpenQuery(const QString& sql, const QVariantList& params = {});
+    /// Runs a statement that returns rows into the given data set (the list queries).
+    bool OpenQueryInto(DataSet& target, const QString& sql, const QVariantList& params = {});
+    /// Runs a statement that changes rows; the number of rows it changed, 0 when it failed.
+    int ExecSql(const QString& sql, const QVariantList& params = {});
+    /// Appends many rows in one transaction (sample data, imports); false and nothing added on failure.
+    bool insertRows(const QString& table, const QStringList& fields, const QList<QVariantList>& rows);
+
+    /// Text of the last failure of this module.
+    const QString& lastError() const { return m_lastError; }
+
+    /// Turns every #date# literal outside quotes into a quoted date text with time; ok is false for a
+    /// literal that is not a date.
+    static QString translateDateLiterals(const QString& sql, bool* ok = nullptr);
+    /// A fresh GUID in registry form: 38 characters, upper-case digits in braces.
+    static QString NewGuid();
+    /// The columns of a table of the database layout; empty for any other name.
+    QStringList tableFields(const QString& table) const;
+
+    DataSet DMQuery;
+    DataSet ADOQueryTask;
+    DataSet ADOQueryCal;
+
+private:
+    friend class TableRow;
+    bool run(DataSet* target, const QString& sql, const QVariantList& params, int* affected);
+    void closeDataSets();
+
+    QString m_connectionName;
+    QString m_path;
+    QString m_lastError;
+};
+
+/// Reads or writes one row of TTask, TPlan, TModule or UserInfo, found by a key field: an existing
+/// record by its key, a new one by a fresh GUID that no row holds, so that posting appends the row.
+class TableRow final
+{
+public:
+    TableRow(TDM& dm, const QString& table);
+
+    /// Selects the first row whose keyField equals keyValue; false when the statement failed.
+    bool open(const QString& keyField, const QVariant& keyValue);
+    /// True when no row matched: posting appends one.
+    bool isEmpty() const { return !m_found; }
+    QVariant field(const QString& name) const;
+    QString fieldText(const QString& name) const { return field(name).toString(); }
+    QByteArray fieldBytes(const QString& name) const { return field(name).toByteArray(); }
+
+    /// Sets a field for the next post; bodies are QByteArray values.
+    void setField(const QString& name, const QVariant& value);
+    /// Updates the row found, or appends a new one; false (and nothing written) on failure.
+    bool post();
+    /// The integer key of the row after a post or the row found (rowid).
+    qint64 rowId() const { return m_rowId; }
+    void close();
+
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    TDM& m_dm;
+    QString m_table;
+    QStringList m_tableFields;
+    bool m_found = false;
+    qint64 m_rowId = -1;
+    QVariantMap m_values;
+    QStringList m_changed;
+    QString m_lastError;
+};

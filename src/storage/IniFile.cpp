@@ -1,0 +1,116 @@
+#include "storage/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+// Header-only use: the template code is compiled here, with no character conversion (values are UTF-8).
+#define SI_IMPLEMENTATION
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include <string>
+
+struct IniFile::Store
+{
+    // UTF-8 mode so that a leading byte-order mark is skipped; names match without case.
+    CSimpleIniA ini{true, false, false};
+};
+
+namespace {
+std::string toStd(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+} // namespace
+
+std::optional<int> parseSettingsInteger(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+IniFile::IniFile(QString path) : m_path(std::move(path)), m_store(std::make_unique<Store>())
+{
+    QFile file(m_path);
+    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    if (m_store->ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0)
+        m_store->ini.Reset();
+}
+
+IniFile::~IniFile() = default;
+
+bool IniFile::hasKey(const QString& section, const QString& key) const
+{
+    return m_store->ini.GetValue(toStd(section).c_str(), toStd(key).c_str(), nullptr) != nullptr;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const char* value = m_store->ini.GetValue(toStd(section).c_str(), toStd(key).c_str(), nullptr);
+    if (!value)
+        return def;
+    return QString::fromUtf8(value).trimmed();
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const
+{
+    if (!hasKey(section, key))
+        return def;
+    return parseSettingsInteger(readString(section, key, QString())).value_or(def);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const
+{
+    if (!hasKey(section, key))
+        return def;
+    const auto value = parseSettingsInteger(readString(section, key, QString()));
+    return value ? *value != 0 : def;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    // A value spanning lines would turn into extra keys when read back.
+    QString oneLine = value;
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_store->ini.SetValue(toStd(section).c_str(), toStd(key).c_str(), toStd(oneLine).c_str());
+    return save();
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::save()
+{
+    if (m_path.isEmpty()) {
+        m_lastError = QStringLiteral("no settings file to write");
+        return false;
+    }
+    std::string text;
+    if (m_store->ini.Save(text, false) < 0) {
+        m_lastError = QStringLiteral("Could not format %1").arg(m_path);
+        return false;
+    }
+    const bool existed = QFile::exists(m_path);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+        !file.commit()) {
+        m_lastError = file.errorString();
+        return false;
+    }
+    if (!existed)
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    m_lastError.clear();
+    return true;
+}

@@ -1,0 +1,263 @@
+#include "TestSupport.h"
+
+#include "storage/DateText.h"
+#include "storage/FDataModule.h"
+#include "storage/ProgramSettings.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+QStringList g_log;
+
+void captureLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QLatin1String(context.category) == QLatin1String("daycairn.sql"))
+        g_log.append(message);
+}
+} // namespace
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openMissingFileKeepsConnection();
+    void openNonDatabaseFails();
+    void failedQueryLeavesQueryClosed();
+    void execSqlCountsRows();
+    void saveByFilterAppendsThenUpdates();
+    void userTextTravelsAsParameter();
+    void bodiesAreStoredAsBytes();
+    void dateLiterals_data();
+    void dateLiterals();
+    void dateRangeQuery();
+    void guidHasRegistryForm();
+    void statementsAreLoggedWithoutValues();
+
+private:
+    std::unique_ptr<TestFolders> m_folders;
+    std::unique_ptr<TDM> m_dm;
+    QString m_database;
+};
+
+void TestDataModule::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    QVERIFY(m_folders->makeDataFolder());
+    m_database = ProgramSettings::databasePath(m_folders->dataFolder());
+    m_dm = std::make_unique<TDM>();
+    QCOMPARE(m_dm->OpenDatabase(m_database), TDM::OpenResult::Opened);
+}
+
+void TestDataModule::cleanup()
+{
+    m_dm.reset();
+    m_folders.reset();
+}
+
+void TestDataModule::openMissingFileKeepsConnection()
+{
+    QCOMPARE(m_dm->OpenDatabase(m_folders->dataFolder() + QStringLiteral("/none.sp")), TDM::OpenResult::NoFile);
+    QVERIFY(m_dm->isConnected());
+    QCOMPARE(m_dm->databasePath(), m_database);
+
+    m_dm->CloseDatabase();
+    QCOMPARE(m_dm->OpenDatabase(m_folders->dataFolder() + QStringLiteral("/none.sp")), TDM::OpenResult::NoFile);
+    QVERIFY(!m_dm->isConnected());
+}
+
+void TestDataModule::openNonDatabaseFails()
+{
+    const QString garbage = m_folders->dataFolder() + QStringLiteral("/garbage.sp");
+    TestFolders::writeFile(garbage, QByteArray("this is not a database\0\x01\x02", 26).repeated(200));
+    QCOMPARE(m_dm->OpenDatabase(garbage), TDM::OpenResult::Failed);
+    QVERIFY(!m_dm->isConnected());
+    QVERIFY(!m_dm->lastError().isEmpty());
+
+    // An SQLite file without our tables is not taken either.
+    const QString foreign = m_folders->dataFolder() + QStringLiteral("/foreign.sp");
+    QVERIFY(QFile::copy(m_database, foreign));
+    QCOMPARE(m_dm->OpenDatabase(foreign), TDM::OpenResult::Opened);
+    QVERIFY(m_dm->ExecSql(QStringLiteral("DROP TABLE TPlan")) == 0);
+    m_dm->CloseDatabase();
+    QCOMPARE(m_dm->OpenDatabase(foreign), TDM::OpenResult::Failed);
+    QVERIFY(m_dm->lastError().contains(QStringLiteral("TPlan")));
+}
+
+void TestDataModule::failedQueryLeavesQueryClosed()
+{
+    m_dm->OpenQuery(QStringLiteral("SELECT * FROM TModule"));
+    QVERIFY(m_dm->DMQuery.isOpen());
+    m_dm->OpenQuery(QStringLiteral("SELECT * FROM NoSuchTable"));
+    QVERIFY(!m_dm->DMQuery.isOpen());
+    QVERIFY_THROWS_EXCEPTION(DataError, m_dm->DMQuery.recordCount());
+    QVERIFY_THROWS_EXCEPTION(DataError, m_dm->DMQuery.fieldByName(QStringLiteral("ModuleID")));
+}
+
+void TestDataModule::execSqlCountsRows()
+{
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("INSERT INTO TTask (TaskTitle, TaskDisplay) VALUES ('a', 'Y')")), 1);
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("INSERT INTO TTask (TaskTitle, TaskDisplay) VALUES ('b', 'Y')")), 1);
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus='2' WHERE TaskDisplay='Y'")), 2);
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("DELETE FROM TTask WHERE TaskID=999")), 0);
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("DELETE FROM NoSuchTable")), 0);
+    QVERIFY(!m_dm->lastError().isEmpty());
+
+    m_dm->OpenQuery(QStringLiteral("SELECT TaskTitle FROM TTask ORDER BY TaskID"));
+    QCOMPARE(m_dm->DMQuery.recordCount(), 2);
+    QStringList titles;
+    for (m_dm->DMQuery.first(); !m_dm->DMQuery.eof(); m_dm->DMQuery.next())
+        titles.append(m_dm->DMQuery.fieldText(QStringLiteral("TaskTitle")));
+    QCOMPARE(titles, QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TestDataModule::saveByFilterAppendsThenUpdates()
+{
+    const QString guid = TDM::NewGuid();
+    TableRow row(*m_dm, QStringLiteral("TTask"));
+    QVERIFY(row.open(QStringLiteral("TaskAutoID"), guid));
+    QVERIFY(row.isEmpty());
+    row.setField(QStringLiteral("TaskAutoID"), guid);
+    row.setField(QStringLiteral("TaskTitle"), QStringLiteral("First"));
+    QVERIFY(row.post());
+    const qint64 key = row.rowId();
+    QVERIFY(key > 0);
+
+    // A second post from the same editor changes the row its first post added.
+    row.setField(QStringLiteral("TaskTitle"), QStringLiteral("Second"));
+    QVERIFY(row.post());
+    QCOMPARE(row.rowId(), key);
+
+    m_dm->OpenQuery(QStringLiteral("SELECT TaskID, TaskTitle FROM TTask"));
+    QCOMPARE(m_dm->DMQuery.recordCount(), 1);
+    QCOMPARE(m_dm->DMQuery.fieldByName(QStringLiteral("TaskID")).toLongLong(), key);
+    QCOMPARE(m_dm->DMQuery.fieldText(QStringLiteral("TaskTitle")), QStringLiteral("Second"));
+
+    TableRow byKey(*m_dm, QStringLiteral("TTask"));
+    QVERIFY(byKey.open(QStringLiteral("TaskID"), key));
+    QVERIFY(!byKey.isEmpty());
+    QCOMPARE(byKey.fieldText(QStringLiteral("TaskAutoID")), guid);
+
+    // Only the tables and fields of the layout are reachable.
+    TableRow bad(*m_dm, QStringLiteral("sqlite_master"));
+    QVERIFY(!bad.open(QStringLiteral("name"), QStringLiteral("x")));
+    QVERIFY(!row.open(QStringLiteral("TaskID; DROP TABLE TTask"), 1));
+    QVERIFY_THROWS_EXCEPTION(DataError, row.setField(QStringLiteral("NoSuchField"), 1));
+}
+
+void TestDataModule::userTextTravelsAsParameter()
+{
+    const QString title = QStringLiteral("Bob's \"plan\"'); DROP TABLE TTask; -- #2024-01-01#");
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("INSERT INTO TTask (TaskTitle) VALUES (?)"), {title}), 1);
+    m_dm->OpenQuery(QStringLiteral("SELECT TaskTitle FROM TTask WHERE TaskTitle = ?"), {title});
+    QCOMPARE(m_dm->DMQuery.recordCount(), 1);
+    QCOMPARE(m_dm->DMQuery.fieldText(QStringLiteral("TaskTitle")), title);
+}
+
+void TestDataModule::bodiesAreStoredAsBytes()
+{
+    QByteArray body("<html><body>\xE4\xB8\xAD \0 bytes</body></html>", 38);
+    TableRow row(*m_dm, QStringLiteral("TPlan"));
+    const QString guid = TDM::NewGuid();
+    QVERIFY(row.open(QStringLiteral("PlanAutoID"), guid));
+    row.setField(QStringLiteral("PlanAutoID"), guid);
+    row.setField(QStringLiteral("PlanContent"), body);
+    QVERIFY(row.post());
+
+    TableRow again(*m_dm, QStringLiteral("TPlan"));
+    QVERIFY(again.open(QStringLiteral("PlanAutoID"), guid));
+    QCOMPARE(again.fieldBytes(QStringLiteral("PlanContent")), body);
+    QVERIFY(again.field(QStringLiteral("ZJ1")).isNull());
+}
+
+void TestDataModule::dateLiterals_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("date") << "a <=#2024-03-05# and b>=#2024-02-29#"
+                          << "a <='2024-03-05 00:00:00' and b>='2024-02-29 00:00:00'" << true;
+    QTest::newRow("date and time") << "a >= #2024-03-05 13:45:10#"
+                                   << "a >= '2024-03-05 13:45:10'" << true;
+    QTest::newRow("inside quotes") << "t = 'x#2024-03-05#y' and d=#2024-03-05#"
+                                   << "t = 'x#2024-03-05#y' and d='2024-03-05 00:00:00'" << true;
+    QTest::newRow("no literal") << "SELECT 1"
+                                << "SELECT 1" << true;
+    QTest::newRow("not a date") << "a = #2024-02-30#"
+                                << "a = #2024-02-30#" << false;
+    QTest::newRow("unclosed") << "a = #2024-02-01"
+                              << "a = #2024-02-01" << false;
+}
+
+void TestDataModule::dateLiterals()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(bool, ok);
+    bool translated = true;
+    QCOMPARE(TDM::translateDateLiterals(sql, &translated), expected);
+    QCOMPARE(translated, ok);
+}
+
+void TestDataModule::dateRangeQuery()
+{
+    struct Task
+    {
+        const char* title;
+        QDate start;
+        QDate end;
+    };
+    const Task tasks[] = {{"before", {2024, 3, 1}, {2024, 3, 4}},
+                          {"ends on day", {2024, 3, 1}, {2024, 3, 5}},
+                          {"on day", {2024, 3, 5}, {2024, 3, 5}},
+                          {"starts on day", {2024, 3, 5}, {2024, 3, 9}},
+                          {"after", {2024, 3, 6}, {2024, 3, 9}}};
+    for (const Task& t : tasks) {
+        QCOMPARE(
+            m_dm->ExecSql(QStringLiteral("INSERT INTO TTask (TaskTitle, TaskStartDate, TaskEndDate) VALUES (?,?,?)"),
+                          {QLatin1String(t.title), DateText::storedDate(t.start), DateText::storedDate(t.end)}),
+            1);
+    }
+    m_dm->OpenQuery(QStringLiteral("SELECT TaskTitle FROM TTask WHERE TaskStartDate <=#2024-03-05# and "
+                                   "TaskEndDate>=#2024-03-05# ORDER BY TaskID"));
+    QStringList found;
+    for (m_dm->DMQuery.first(); !m_dm->DMQuery.eof(); m_dm->DMQuery.next())
+        found.append(m_dm->DMQuery.fieldText(QStringLiteral("TaskTitle")));
+    QCOMPARE(found,
+             QStringList({QStringLiteral("ends on day"), QStringLiteral("on day"), QStringLiteral("starts on day")}));
+
+    // A literal that is no date fails the statement instead of matching nothing silently.
+    m_dm->OpenQuery(QStringLiteral("SELECT * FROM TTask WHERE TaskStartDate <= #2024-13-01#"));
+    QVERIFY(!m_dm->DMQuery.isOpen());
+}
+
+void TestDataModule::guidHasRegistryForm()
+{
+    const QString guid = TDM::NewGuid();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"))
+                 .match(guid)
+                 .hasMatch(),
+             qPrintable(guid));
+    QVERIFY(TDM::NewGuid() != guid);
+}
+
+void TestDataModule::statementsAreLoggedWithoutValues()
+{
+    QVERIFY(!lcSql().isDebugEnabled()); // off unless asked for
+    g_log.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("daycairn.sql.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    m_dm->ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"),
+                  {QStringLiteral("alice"), QStringLiteral("s3cret-password")});
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QStringLiteral("daycairn.sql.debug=false"));
+    QCOMPARE(g_log.size(), 1);
+    QVERIFY(g_log.first().contains(QStringLiteral("INSERT INTO UserInfo")));
+    QVERIFY(!g_log.first().contains(QStringLiteral("s3cret")));
+}
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

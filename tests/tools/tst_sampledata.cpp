@@ -1,0 +1,78 @@
+#include "TestSupport.h"
+
+#include "session/PasswordHash.h"
+#include "storage/FDataModule.h"
+#include "storage/ProgramSettings.h"
+
+#include <QProcess>
+#include <QtTest>
+
+class TestSampleData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void makesFolderWithEveryKind();
+    void refusesExistingAccount();
+
+private:
+    static int runTool(const QStringList& args, QByteArray* errors = nullptr);
+};
+
+int TestSampleData::runTool(const QStringList& args, QByteArray* errors)
+{
+    QProcess process;
+    process.start(QStringLiteral(SAMPLEDATA_TOOL), args);
+    if (!process.waitForFinished(120000))
+        return -1;
+    if (errors)
+        *errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void TestSampleData::makesFolderWithEveryKind()
+{
+    TestFolders folders;
+    const QString folder = folders.dataFolder() + QStringLiteral("/sample");
+    QByteArray errors;
+    QCOMPARE(
+        runTool({"--program-folder", folders.programFolder(), "--folder", folder, "--tasks", "120", "--events", "60",
+                 "--plans", "24", "--seed", "7", "--password", "pa'ss", "--date", "2024-02-29", "--register"},
+                &errors),
+        0);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+
+    TDM dm;
+    QCOMPARE(dm.OpenDatabase(ProgramSettings::databasePath(folder)), TDM::OpenResult::Opened);
+    dm.OpenQuery(QStringLiteral("SELECT UserName, PWD FROM UserInfo"));
+    QCOMPARE(dm.DMQuery.recordCount(), 1);
+    QCOMPARE(PasswordHash::verify(dm.DMQuery.fieldText(QStringLiteral("PWD")), QStringLiteral("pa'ss")),
+             PasswordHash::Check::Correct);
+
+    dm.OpenQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM TTask WHERE TaskDisplay='Y' AND TaskStartDate <= TaskEndDate"));
+    QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 120);
+    dm.OpenQuery(QStringLiteral("SELECT COUNT(*) AS n, SUM(EventType=1) AS r FROM TTask WHERE CalDisplay='Y'"));
+    QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 60);
+    QVERIFY(dm.DMQuery.fieldByName(QStringLiteral("r")).toInt() > 0);
+    dm.OpenQuery(QStringLiteral("SELECT ModuleID, COUNT(*) AS n, SUM(PlanStartDate IS NULL) AS undated FROM TPlan "
+                                "GROUP BY ModuleID ORDER BY ModuleID"));
+    QCOMPARE(dm.DMQuery.recordCount(), 6);
+    for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
+        const bool life = dm.DMQuery.fieldByName(QStringLiteral("ModuleID")).toInt() == 1;
+        QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 4);
+        QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("undated")).toInt(), life ? 4 : 0);
+    }
+    QCOMPARE(ProgramSettings(folders.programFolder()).listDataFolders().selected, folder);
+}
+
+void TestSampleData::refusesExistingAccount()
+{
+    TestFolders folders;
+    QVERIFY(folders.makeDataFolder());
+    QCOMPARE(runTool({"--program-folder", folders.programFolder(), "--folder", folders.dataFolder()}), 1);
+    QCOMPARE(runTool({"--program-folder", folders.programFolder()}), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSampleData)
+#include "tst_sampledata.moc"
