@@ -1,23 +1,39 @@
 #include "options/Language.h"
+#include "session/LoginForm.h"
+#include "session/QtFolderChooser.h"
+#include "shared/AppContext.h"
+#include "shared/Clock.h"
 #include "shared/PublicFunc.h"
 #include "shared/QtPrompter.h"
+#include "shared/QtUrlOpener.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
+#include "storage/UserSettings.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const ProgramSettings program(QCoreApplication::applicationDirPath());
+    QApplication::setApplicationName(QStringLiteral("Daycairn"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Daycairn"));
+
+    // The objects that live for the whole run.
+    ProgramSettings program(QCoreApplication::applicationDirPath());
     LanguageStrings language;
     language.LoadLanguage(program);
-    TDM dm;
     QtPrompter prompter;
-    TPF pf(prompter);
-    QMainWindow window;
-    window.setWindowTitle(language.text(QStringLiteral("Lang_Login_Caption")));
-    window.show();
+    SystemClock clock;
+    QtFolderChooser folderChooser;
+    QtUrlOpener urlOpener;
+    UserSettings settings(prompter);
+    TDM dm;
+    TPF pf(prompter, program, language);
+    AppContext context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener};
+
+    // The login window is the principal window: closing it ends the program.
+    TFormLogin login(context);
+    QObject::connect(&login, &TFormLogin::windowClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    login.show();
     return QApplication::exec();
 }

@@ -1,7 +1,11 @@
 #include "shared/PublicFunc.h"
 
+#include "mainwindow/HelpForm.h"
+#include "options/Language.h"
 #include "shared/Prompter.h"
+#include "storage/ProgramSettings.h"
 
+#include <QFileInfo>
 #include <array>
 
 namespace {
@@ -43,7 +47,36 @@ QStringList allPages()
 }
 } // namespace HelpTopic
 
-TPF::TPF(Prompter& prompter) : m_prompter(prompter) {}
+TPF::TPF(Prompter& prompter, const ProgramSettings& program, const LanguageStrings& language)
+    : m_prompter(prompter), m_program(program), m_language(language)
+{
+}
+
+TPF::~TPF() = default;
+
+void TPF::ShowHelpTopic(int code)
+{
+    OpenHelpPage(HelpTopic::pageFor(code));
+}
+
+void TPF::OpenHelpPage(const QString& page)
+{
+    const QString helpFile = m_program.helpFilePath(m_language.code());
+    if (!QFileInfo(helpFile).isFile()) {
+        m_prompter.warning(QStringLiteral("Open help file error!"));
+        return;
+    }
+    // Made on first use only: most runs never open the help, and TPF itself needs no widgets.
+    if (!m_helpForm)
+        m_helpForm = std::make_unique<THelpForm>();
+    if (!m_helpForm->ShowPage(helpFile, page)) {
+        m_prompter.warning(QStringLiteral("Open help file error!"));
+        return;
+    }
+    m_helpForm->show();
+    m_helpForm->raise();
+    m_helpForm->activateWindow();
+}
 
 void TPF::LookupItemByValue(const QStringList& items, const QStringList& values, const QString& value,
                             QString& result) const

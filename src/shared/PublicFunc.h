@@ -3,8 +3,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class LanguageStrings;
+class ProgramSettings;
 class Prompter;
+class THelpForm;
 
 /// Help topic codes and the help page each names.
 namespace HelpTopic {
@@ -28,9 +32,20 @@ QStringList allPages();
 class TPF final
 {
 public:
-    explicit TPF(Prompter& prompter);
+    TPF(Prompter& prompter, const ProgramSettings& program, const LanguageStrings& language);
+    ~TPF();
+    TPF(const TPF&) = delete;
+    TPF& operator=(const TPF&) = delete;
 
     Prompter& prompter() const { return m_prompter; }
+
+    /// Opens the help window at the page of a help topic code ("Introduction.htm" for an unknown code).
+    void ShowHelpTopic(int code);
+    /// Opens the help window at a page of the current language's help file; a missing file or page is
+    /// reported with "Open help file error!".
+    void OpenHelpPage(const QString& page);
+    /// The help window, nullptr until help was first opened. It stays for the rest of the run.
+    THelpForm* helpForm() const { return m_helpForm.get(); }
 
     /// Sets result to the item paired with value in the parallel lists (the last equal entry wins; empty when
     /// none). Lists of different length or an empty value are reported, and result is left as it was.
@@ -49,4 +64,7 @@ public:
 
 private:
     Prompter& m_prompter;
+    const ProgramSettings& m_program;
+    const LanguageStrings& m_language;
+    std::unique_ptr<THelpForm> m_helpForm;
 };

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include "options/Language.h"
 #include "shared/PublicFunc.h"
+#include "storage/ProgramSettings.h"
 
 #include <QtTest>
 
@@ -84,7 +86,9 @@ void TestPublicFunc::splitText()
 void TestPublicFunc::lookupItemByValue()
 {
     RecordingPrompter prompter;
-    const TPF pf(prompter);
+    const ProgramSettings program(QStringLiteral("/nonexistent"));
+    const LanguageStrings language;
+    const TPF pf(prompter, program, language);
     const QStringList items{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9"};
     const QStringList values{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
     QString result = QStringLiteral("x");

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+struct AppContext;
+
+namespace Ui {
+class TMainForm;
+}
+
+/// The frame the user works in after logging in: menu, module toolbars, navigation pane with the
+/// Calendar, Tasks and Plan pages and their content panels.
+class TMainForm final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainForm)
+
+public:
+    explicit TMainForm(AppContext& context, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    /// Makes the toolbar of a page ("NavPageCal", "NavPageTask", "NavPagePlan") the visible one.
+    void ShowModuleToolbar(const QString& pageName);
+    /// Makes a page the active page; an unknown name changes nothing.
+    void SelectModulePage(const QString& pageName);
+    /// The name of the active page.
+    QString activePageName() const;
+
+Q_SIGNALS:
+    /// The program must end (File, Exit; the close box when it does not minimise).
+    void CloseFlag();
+    /// The window hid itself after minimising; the password must be entered again to show it.
+    void NeedReEnterPassword();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormShow();
+    void ApplyLanguage();
+    void NavPaneChanged(int index);
+    void CloseAppClick();
+    void HomepageClick();
+    void ContactusClick();
+    void AboutClick();
+    void N7Click();
+
+    AppContext& m_context;
+    std::unique_ptr<Ui::TMainForm> m_ui;
+    bool m_shown = false;
+};

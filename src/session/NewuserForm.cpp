@@ -1,0 +1,123 @@
+#include "session/NewuserForm.h"
+
+#include "ui_NewuserForm.h"
+
+#include "options/Language.h"
+#include "session/PasswordHash.h"
+#include "shared/AppContext.h"
+#include "shared/Prompter.h"
+#include "storage/FDataModule.h"
+#include "storage/ProgramSettings.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+std::filesystem::path nativePath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+/// Byte copy of a template into the data folder; the copy is then kept private to its owner.
+bool copyDataFile(const QString& from, const QString& to, bool replace, std::error_code& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = nativePath(to);
+    if (!fs::copy_file(nativePath(from), target,
+                       replace ? fs::copy_options::overwrite_existing : fs::copy_options::none, error))
+        return false;
+    std::error_code ignored;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
+    return true;
+}
+} // namespace
+
+TFormNewUser::TFormNewUser(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_context(context), m_ui(std::make_unique<Ui::TFormNewUser>()), m_folder(folder),
+      m_accountCreated(std::move(accountCreated))
+{
+    m_ui->setupUi(this);
+    connect(m_ui->RzButtonFinish, &QPushButton::clicked, this, &TFormNewUser::RzButtonFinishClick);
+    connect(m_ui->RzButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
+
+TFormNewUser::~TFormNewUser() = default;
+
+bool TFormNewUser::execute(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent)
+{
+    TFormNewUser window(context, folder, std::move(accountCreated), parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+void TFormNewUser::showEvent(QShowEvent* event)
+{
+    ApplyLanguage();
+    QDialog::showEvent(event);
+}
+
+void TFormNewUser::ApplyLanguage()
+{
+    const LanguageStrings& lang = m_context.language;
+    setWindowTitle(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg0")));
+    m_ui->Labelhint1->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg0")));
+    m_ui->Label_Datafolder->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg1")));
+    m_ui->Label_User->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Name")));
+    m_ui->Label_Password->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Pwd")));
+    m_ui->Label_PasswordVerify->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Pwd2")));
+    m_ui->RzButtonFinish->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Confirm")));
+    m_ui->RzButtonClose->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Close")));
+    m_ui->AccountName->setAccessibleName(m_ui->Label_User->text());
+    m_ui->NewPassword->setAccessibleName(m_ui->Label_Password->text());
+    m_ui->PasswordVerify->setAccessibleName(m_ui->Label_PasswordVerify->text());
+}
+
+void TFormNewUser::RzButtonFinishClick()
+{
+    Prompter& prompter = m_context.prompter;
+    const LanguageStrings& lang = m_context.language;
+
+    // A name of blanks would make an account nobody can log into.
+    const QString name = m_ui->AccountName->text().trimmed();
+    if (name.isEmpty()) {
+        prompter.warning(lang.text(QStringLiteral("Lang_Login_CreateUser_Hint1")));
+        return;
+    }
+    if (m_ui->NewPassword->text() != m_ui->PasswordVerify->text()) {
+        prompter.warning(lang.text(QStringLiteral("Lang_Login_CreateUser_Hint2")));
+        return;
+    }
+
+    // Never replace a database already in the folder: it may hold another account's records.
+    const QString database = ProgramSettings::databasePath(m_folder);
+    std::error_code error;
+    if (!copyDataFile(m_context.program.templateDatabasePath(), database, false, error)) {
+        prompter.warning(QStringLiteral("(Account Create)File Create Error 1-: ") + QString::number(error.value()));
+        return;
+    }
+    const QString settingsSource = m_context.program.templateUserSettingsPath();
+    const QString settingsTarget = ProgramSettings::userSettingsPath(m_folder);
+    if (!copyDataFile(settingsSource, settingsTarget, true, error)) {
+        prompter.warning(QStringLiteral("(Account Create)File Create Error 2-: ") + QString::number(error.value()));
+        prompter.warning(QStringLiteral("From: ") + settingsSource + QStringLiteral(" to:") + settingsTarget);
+        return;
+    }
+
+    TDM& dm = m_context.dm;
+    if (dm.OpenDatabase(database) != TDM::OpenResult::Opened) {
+        prompter.warning(dm.lastError());
+        return;
+    }
+    const QString stored = PasswordHash::hash(m_ui->NewPassword->text());
+    if (!stored.isEmpty())
+        dm.ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"), {name, stored});
+    m_context.program.registerDataFolder(m_folder);
+    if (m_accountCreated)
+        m_accountCreated(name);
+    dm.CloseDatabase();
+    accept();
+}

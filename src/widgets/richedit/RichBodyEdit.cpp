@@ -1,0 +1,445 @@
+#include "widgets/richedit/RichBodyEdit.h"
+
+#include "shared/BodyFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+namespace {
+QColor NamedColor(int rgb)
+{
+    return QColor::fromRgb(QRgb(rgb));
+}
+
+int tableDepthAt(const QTextCursor& cursor)
+{
+    int depth = 0;
+    for (QTextFrame* frame = cursor.currentFrame(); frame; frame = frame->parentFrame()) {
+        if (qobject_cast<QTextTable*>(frame))
+            ++depth;
+    }
+    return depth;
+}
+
+QImage readLocalPicture(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    QImageReader reader(url.toLocalFile());
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// Pictures of pasted HTML must end up inside the document: data: URIs stay, local files are read and
+// embedded, anything else (web addresses, relative names) is dropped unread.
+void embedPictures(QTextDocument& document)
+{
+    struct Found
+    {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Found> pictures;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat())
+                pictures.append({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+        }
+    }
+    for (qsizetype i = pictures.size() - 1; i >= 0; --i) {
+        const Found& found = pictures[i];
+        const QUrl url(found.format.name());
+        if (url.scheme() == QLatin1String("data"))
+            continue;
+        QTextCursor cursor(&document);
+        cursor.setPosition(found.position);
+        cursor.setPosition(found.position + found.length, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        const QImage image = readLocalPicture(url);
+        if (image.isNull())
+            continue;
+        QSize shown;
+        QTextImageFormat format = found.format;
+        format.setName(RichBodyEdit::embedImage(image, &shown));
+        if (!format.hasProperty(QTextFormat::ImageWidth) && !format.hasProperty(QTextFormat::ImageHeight)) {
+            format.setWidth(shown.width());
+            format.setHeight(shown.height());
+        }
+        for (int n = 0; n < found.length; ++n)
+            cursor.insertImage(format);
+    }
+}
+} // namespace
+
+RichStyleTable RichStyleTable::starting()
+{
+    const QString arial = QStringLiteral("Arial");
+    RichStyleTable table;
+    table.textStyles = {
+        {QStringLiteral("Normal text"), arial, 10, false, false, false, false, QColor(), false},
+        {QStringLiteral("Heading"), arial, 10, true, false, false, false, NamedColor(0x0000FF), false},
+        {QStringLiteral("Subheading"), arial, 10, true, false, false, false, NamedColor(0x000080), false},
+        {QStringLiteral("Keywords"), arial, 10, false, true, false, false, NamedColor(0x800000), false},
+        {QStringLiteral("Jump 1"), arial, 10, false, false, true, false, NamedColor(0x008000), true},
+        {QStringLiteral("Jump 2"), arial, 10, false, false, true, false, NamedColor(0x008000), true},
+    };
+    table.paraStyles = {{QStringLiteral("Paragraph Style"), Qt::AlignLeft},
+                        {QStringLiteral("Centered"), Qt::AlignHCenter}};
+    return table;
+}
+
+QTextCharFormat RichStyleTable::charFormat(int textStyle) const
+{
+    QTextCharFormat format;
+    if (textStyle < 0 || textStyle >= textStyles.size())
+        return format;
+    const RichTextStyle& style = textStyles[textStyle];
+    format.setFontFamilies({style.fontName});
+    format.setFontPointSize(style.size);
+    format.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(style.italic);
+    format.setFontUnderline(style.underline);
+    format.setFontStrikeOut(style.strikeOut);
+    if (style.color.isValid())
+        format.setForeground(style.color);
+    else
+        format.clearForeground();
+    format.setAnchor(style.jump);
+    return format;
+}
+
+int RichStyleTable::findTextStyle(const QTextCharFormat& format) const
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    const QColor color = format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor();
+    for (qsizetype i = 0; i < textStyles.size(); ++i) {
+        const RichTextStyle& style = textStyles[i];
+        if (families.value(0).compare(style.fontName, Qt::CaseInsensitive) == 0 &&
+            qRound(format.fontPointSize()) == style.size && (format.fontWeight() >= QFont::Bold) == style.bold &&
+            format.fontItalic() == style.italic && format.fontUnderline() == style.underline &&
+            format.fontStrikeOut() == style.strikeOut && color == style.color && format.isAnchor() == style.jump)
+            return int(i);
+    }
+    return -1;
+}
+
+QString RichBodyEdit::wordDelimiters()
+{
+    return QStringLiteral(".;,:(){}\"/\\");
+}
+
+RichBodyEdit::RichBodyEdit(QWidget* parent) : QTextEdit(parent)
+{
+    m_ownStyles = RichStyleTable::starting();
+    setDocument(new BodyDocument(this));
+    setAcceptRichText(true);
+    setTextInteractionFlags(Qt::TextEditorInteraction | Qt::LinksAccessibleByMouse);
+    setAccessibleName(tr("Rich-text body"));
+    clearBody();
+}
+
+void RichBodyEdit::setStyleTable(RichStyleTable* table)
+{
+    m_styles = table ? table : &m_ownStyles;
+}
+
+int RichBodyEdit::currentTextStyle() const
+{
+    return m_styles->findTextStyle(textCursor().charFormat());
+}
+
+void RichBodyEdit::applyTextStyle(int textStyle)
+{
+    if (textStyle < 0 || textStyle >= m_styles->textStyles.size())
+        return;
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = m_styles->charFormat(textStyle);
+    if (!format.isAnchor())
+        format.setAnchorHref(QString());
+    if (cursor.hasSelection())
+        cursor.setCharFormat(format);
+    setCurrentCharFormat(format);
+}
+
+void RichBodyEdit::applyParaStyle(int paraStyle)
+{
+    if (paraStyle < 0 || paraStyle >= m_styles->paraStyles.size())
+        return;
+    setAlignment(m_styles->paraStyles[paraStyle].alignment);
+}
+
+void RichBodyEdit::clearBody()
+{
+    document()->clear();
+    BodyFormat::prepare(*document());
+    setCurrentCharFormat(m_styles->charFormat(0));
+}
+
+QString RichBodyEdit::embedImage(const QImage& image, QSize* shownSize)
+{
+    QImage picture = image;
+    if (picture.width() > MaxPictureSide || picture.height() > MaxPictureSide)
+        picture = picture.scaled(MaxPictureSide, MaxPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (shownSize)
+        *shownSize = picture.size();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+void RichBodyEdit::insertPicture(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    QSize shown;
+    const QString name = embedImage(image, &shown);
+    document()->addResource(
+        QTextDocument::ImageResource, QUrl(name),
+        shown == image.size() ? image : image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(shown.width());
+    format.setHeight(shown.height());
+    format.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    textCursor().insertImage(format);
+}
+
+void RichBodyEdit::insertHorizontalLine()
+{
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    QTextBlockFormat line;
+    line.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    if (!cursor.block().text().isEmpty() || cursor.block().position() != 0)
+        cursor.insertBlock(line);
+    else
+        cursor.setBlockFormat(line);
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
+void RichBodyEdit::setPageBreak(bool on)
+{
+    QTextCursor cursor = textCursor();
+    QTextBlockFormat format;
+    format.setPageBreakPolicy(on ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+    cursor.mergeBlockFormat(format);
+    viewport()->update();
+}
+
+QTextTable* RichBodyEdit::insertBodyTable(int rows, int columns)
+{
+    QTextCursor cursor = textCursor();
+    if (rows < 1 || columns < 1 || tableDepthAt(cursor) >= BodyFormat::MaxTableDepth)
+        return nullptr;
+    QTextTableFormat format;
+    format.setCellSpacing(1);
+    format.setCellPadding(2);
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    QTextTable* table = cursor.insertTable(rows, columns, format);
+    setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    return table;
+}
+
+void RichBodyEdit::insertHyperlink(const QString& text, const QString& target)
+{
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = cursor.charFormat();
+    format.setAnchor(true);
+    format.setAnchorHref(target);
+    format.setFontUnderline(true);
+    format.setForeground(NamedColor(0x0000FF));
+    cursor.beginEditBlock();
+    if (cursor.hasSelection() && text.isEmpty()) {
+        cursor.mergeCharFormat(format);
+    } else {
+        cursor.insertText(text.isEmpty() ? QStringLiteral(" ") : text, format);
+    }
+    cursor.endEditBlock();
+}
+
+void RichBodyEdit::setBackgroundColor(const QColor& color)
+{
+    QTextFrameFormat format = document()->rootFrame()->frameFormat();
+    if (color.isValid())
+        format.setBackground(color);
+    else
+        format.clearBackground();
+    document()->rootFrame()->setFrameFormat(format);
+}
+
+void RichBodyEdit::setBackgroundPicture(const QImage& image)
+{
+    QTextFrameFormat format = document()->rootFrame()->frameFormat();
+    if (image.isNull()) {
+        format.clearBackground();
+    } else {
+        // The HTML writer names a background by finding its picture among the pictures the document
+        // loaded itself, so the picture is loaded from its data: address rather than added.
+        const QVariant loaded = document()->resource(QTextDocument::ImageResource, QUrl(embedImage(image)));
+        if (loaded.userType() == QMetaType::QPixmap)
+            format.setBackground(QBrush(loaded.value<QPixmap>()));
+        else
+            format.setBackground(QBrush(loaded.value<QImage>()));
+    }
+    document()->rootFrame()->setFrameFormat(format);
+}
+
+QColor RichBodyEdit::backgroundColor() const
+{
+    const QBrush brush = document()->rootFrame()->frameFormat().background();
+    return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+}
+
+bool RichBodyEdit::insertContent(const QMimeData* source)
+{
+    if (!source)
+        return false;
+    QTextCursor cursor = textCursor();
+    if (source->hasHtml()) {
+        const QString html = source->html();
+        if (tableDepthAt(cursor) + BodyFormat::tableDepth(html) > BodyFormat::MaxTableDepth)
+            return false;
+        BodyDocument scratch;
+        scratch.setHtml(html);
+        embedPictures(scratch);
+        if (scratch.isEmpty())
+            return false;
+        cursor.insertFragment(QTextDocumentFragment(&scratch));
+        setTextCursor(cursor);
+        return true;
+    }
+    if (source->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (!image.isNull()) {
+            insertPicture(image);
+            return true;
+        }
+    }
+    if (source->hasUrls()) {
+        bool inserted = false;
+        cursor.beginEditBlock();
+        for (const QUrl& url : source->urls()) {
+            const QImage image = readLocalPicture(url);
+            if (!image.isNull()) {
+                insertPicture(image);
+                inserted = true;
+            }
+        }
+        cursor.endEditBlock();
+        if (inserted)
+            return true;
+    }
+    if (source->hasText() && !source->text().isEmpty()) {
+        cursor.insertText(source->text());
+        setTextCursor(cursor);
+        return true;
+    }
+    return false;
+}
+
+bool RichBodyEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && (source->hasHtml() || source->hasImage() || source->hasText() || source->hasUrls());
+}
+
+void RichBodyEdit::insertFromMimeData(const QMimeData* source)
+{
+    insertContent(source);
+}
+
+void RichBodyEdit::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    Q_EMIT entered();
+}
+
+void RichBodyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    Q_EMIT left();
+}
+
+void RichBodyEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        QTextCursor cursor = textCursor();
+        if (cursor.hasSelection()) {
+            cursor.clearSelection();
+            setTextCursor(cursor);
+        }
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichBodyEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    QTextCursor cursor = cursorForPosition(event->position().toPoint());
+    const QString text = cursor.block().text();
+    const QString delimiters = wordDelimiters();
+    const auto delimiter = [&delimiters](QChar c) {
+        return c.isSpace() || delimiters.contains(c) || c == QChar::ObjectReplacementCharacter;
+    };
+    int start = cursor.positionInBlock();
+    int end = start;
+    while (start > 0 && !delimiter(text.at(start - 1)))
+        --start;
+    while (end < text.size() && !delimiter(text.at(end)))
+        ++end;
+    if (start == end) {
+        QTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    const int base = cursor.block().position();
+    cursor.setPosition(base + start);
+    cursor.setPosition(base + end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    event->accept();
+}
+
+void RichBodyEdit::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    // Page breaks are shown as a dashed line above the paragraph that starts a new page.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1, Qt::DashLine));
+    const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!(block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        const QRectF rect = layout->blockBoundingRect(block).translated(offset);
+        if (rect.bottom() < 0 || rect.top() > viewport()->height())
+            continue;
+        painter.drawLine(QPointF(0, rect.top()), QPointF(viewport()->width(), rect.top()));
+    }
+}
+
+void PasteAsUnicode(RichBodyEdit& editor)
+{
+    editor.insertContent(QGuiApplication::clipboard()->mimeData());
+}

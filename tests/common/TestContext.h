@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include "options/Language.h"
+#include "shared/AppContext.h"
+#include "shared/PublicFunc.h"
+#include "storage/FDataModule.h"
+#include "storage/ProgramSettings.h"
+#include "storage/UserSettings.h"
+
+/// Folder chooser double: returns the folders queued by the test, then empty (cancel).
+class QueuedFolderChooser final : public FolderChooser
+{
+public:
+    QString chooseFolder(const QString&) override { return folders.isEmpty() ? QString() : folders.takeFirst(); }
+    QStringList folders;
+};
+
+/// Address opener double: records the addresses.
+class RecordingUrlOpener final : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl& url) override
+    {
+        urls.append(url);
+        return true;
+    }
+    QList<QUrl> urls;
+};
+
+/// Everything a window needs for a run, over temporary program and data folders.
+struct TestContext
+{
+    TestContext()
+        : program(folders.programFolder()), settings(prompter),
+          pf(prompter, program, language), context{program, language,      dm,       pf, settings, prompter,
+                                                   clock,   folderChooser, urlOpener}
+    {
+        language.LoadLanguage(program);
+    }
+
+    TestFolders folders;
+    ProgramSettings program;
+    LanguageStrings language;
+    TDM dm;
+    RecordingPrompter prompter;
+    UserSettings settings;
+    TPF pf;
+    FixedClock clock{QDateTime(QDate(2024, 3, 6), QTime(9, 30))};
+    QueuedFolderChooser folderChooser;
+    RecordingUrlOpener urlOpener;
+    AppContext context;
+};

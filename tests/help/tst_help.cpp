@@ -1,0 +1,232 @@
+#include "TestSupport.h"
+
+#include "mainwindow/HelpForm.h"
+#include "options/Language.h"
+#include "shared/PublicFunc.h"
+#include "storage/IniFile.h"
+#include "storage/ProgramSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+const QString kOpenError = QStringLiteral("Open help file error!");
+
+/// A program folder set to one language, with its strings and the shared functions holder.
+struct HelpFixture
+{
+    explicit HelpFixture(const QString& languageCode) { setLanguage(languageCode); }
+
+    void setLanguage(const QString& languageCode)
+    {
+        IniFile(program.settingsFilePath())
+            .writeString(QStringLiteral("LANGUAGE"), QStringLiteral("Language"), languageCode);
+        language.LoadLanguage(program);
+    }
+
+    QString helpFile(const QString& languageCode) const { return program.helpFilePath(languageCode); }
+
+    QTextBrowser* browser() const { return pf.helpForm()->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")); }
+    QToolButton* button(const char* name) const { return pf.helpForm()->findChild<QToolButton*>(QLatin1String(name)); }
+    QListWidget* index() const { return pf.helpForm()->findChild<QListWidget*>(QStringLiteral("IndexList")); }
+
+    TestFolders folders;
+    ProgramSettings program{folders.programFolder()};
+    LanguageStrings language;
+    RecordingPrompter prompter;
+    TPF pf{prompter, program, language};
+};
+
+const QStringList kEnglishTitles{
+    QStringLiteral("Welcome to Daycairn"),
+    QStringLiteral("The Calendar"),
+    QStringLiteral("The Calendar Item Editor"),
+    QStringLiteral("The Task List"),
+    QStringLiteral("The Task Editor"),
+    QStringLiteral("The Plan List"),
+    QStringLiteral("The Plan Editor"),
+    QStringLiteral("Templates"),
+    QStringLiteral("Options"),
+};
+const QStringList kChineseTitles{
+    QStringLiteral("欢迎使用 Daycairn"), QStringLiteral("日历"),         QStringLiteral("日程编辑窗口"),
+    QStringLiteral("任务列表"),          QStringLiteral("任务编辑窗口"), QStringLiteral("计划列表"),
+    QStringLiteral("计划编辑窗口"),      QStringLiteral("模板"),         QStringLiteral("选项"),
+};
+} // namespace
+
+class TestHelp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void topicOpensItsPage_data();
+    void topicOpensItsPage();
+    void helpFileProblemsAreReported_data();
+    void helpFileProblemsAreReported();
+    void windowIsReusedAndFollowsTheLanguage();
+    void navigation();
+};
+
+void TestHelp::topicOpensItsPage_data()
+{
+    QTest::addColumn<QString>("languageCode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("title");
+    const QList<int> codes{HelpTopic::Introduction, HelpTopic::Calendar,  HelpTopic::CalendarEvent,
+                           HelpTopic::Task,         HelpTopic::TaskEdit,  HelpTopic::Plan,
+                           HelpTopic::PlanEdit,     HelpTopic::Templates, HelpTopic::Option};
+    const QStringList pages = HelpTopic::allPages();
+    for (const auto& [languageCode, titles] :
+         {std::pair{QStringLiteral("eng"), kEnglishTitles}, std::pair{QStringLiteral("chs"), kChineseTitles}}) {
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            QTest::addRow("%s %d", qPrintable(languageCode), codes[i])
+                << languageCode << codes[i] << pages[i] << titles[i];
+        }
+        QTest::addRow("%s unknown code", qPrintable(languageCode)) << languageCode << 999 << pages[0] << titles[0];
+    }
+}
+
+void TestHelp::topicOpensItsPage()
+{
+    QFETCH(QString, languageCode);
+    QFETCH(int, code);
+    QFETCH(QString, page);
+    QFETCH(QString, title);
+    HelpFixture f(languageCode);
+
+    f.pf.ShowHelpTopic(code);
+
+    QCOMPARE(f.prompter.messages, QStringList());
+    QVERIFY(f.pf.helpForm() != nullptr);
+    QVERIFY(f.pf.helpForm()->isVisible());
+    QCOMPARE(QFileInfo(f.pf.helpForm()->helpFile()), QFileInfo(f.helpFile(languageCode)));
+    QCOMPARE(f.pf.helpForm()->currentPage(), page);
+    QCOMPARE(f.pf.helpForm()->currentTitle(), title);
+    QVERIFY(f.pf.helpForm()->windowTitle().startsWith(title));
+    // The page itself is shown, not only its title: its heading repeats the title and text follows.
+    const QString shown = f.browser()->toPlainText();
+    QVERIFY2(shown.startsWith(title), qPrintable(shown.left(80)));
+    QVERIFY(shown.size() > title.size() + 200);
+    QCOMPARE(f.index()->currentItem()->text(), title);
+}
+
+void TestHelp::helpFileProblemsAreReported_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("help file missing") << "remove file"
+                                       << "Introduction.htm";
+    QTest::newRow("language folder missing") << "no folder"
+                                             << "Introduction.htm";
+    QTest::newRow("language folder without help file") << "folder only"
+                                                       << "Introduction.htm";
+    QTest::newRow("not a help file") << "garbage"
+                                     << "Introduction.htm";
+    QTest::newRow("page missing") << ""
+                                  << "Nothing.htm";
+    QTest::newRow("page name in other letter case") << ""
+                                                    << "introduction.htm";
+    QTest::newRow("no page name") << ""
+                                  << "";
+}
+
+void TestHelp::helpFileProblemsAreReported()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, page);
+    HelpFixture f(QStringLiteral("eng"));
+    if (problem == QLatin1String("remove file")) {
+        QVERIFY(QFile::remove(f.helpFile(QStringLiteral("eng"))));
+    } else if (problem == QLatin1String("no folder")) {
+        f.setLanguage(QStringLiteral("fra"));
+    } else if (problem == QLatin1String("folder only")) {
+        TestFolders::writeFile(f.program.languageFilePath(QStringLiteral("fra")), "[MENU]\n");
+        f.setLanguage(QStringLiteral("fra"));
+    } else if (problem == QLatin1String("garbage")) {
+        TestFolders::writeFile(f.helpFile(QStringLiteral("eng")), "not a help file");
+    }
+
+    f.pf.OpenHelpPage(page);
+
+    QCOMPARE(f.prompter.messages, QStringList{kOpenError});
+    QVERIFY(f.pf.helpForm() == nullptr || !f.pf.helpForm()->isVisible());
+}
+
+void TestHelp::windowIsReusedAndFollowsTheLanguage()
+{
+    HelpFixture f(QStringLiteral("eng"));
+    f.pf.ShowHelpTopic(HelpTopic::Task);
+    THelpForm* window = f.pf.helpForm();
+    QVERIFY(window != nullptr);
+    window->close();
+
+    f.pf.ShowHelpTopic(HelpTopic::Plan);
+    QCOMPARE(f.pf.helpForm(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->currentTitle(), QStringLiteral("The Plan List"));
+
+    // A page that is missing leaves the window on the page it showed.
+    f.pf.OpenHelpPage(QStringLiteral("Nothing.htm"));
+    QCOMPARE(f.prompter.messages, QStringList{kOpenError});
+    QCOMPARE(window->currentPage(), QStringLiteral("Plan.htm"));
+
+    // After a change of language the same window shows the other help file, without the old history.
+    f.setLanguage(QStringLiteral("chs"));
+    f.pf.ShowHelpTopic(HelpTopic::Templates);
+    QCOMPARE(f.pf.helpForm(), window);
+    QCOMPARE(window->currentTitle(), QStringLiteral("模板"));
+    QVERIFY(!f.button("ButtonBack")->isEnabled());
+    QCOMPARE(f.index()->count(), kChineseTitles.size());
+    QCOMPARE(f.index()->item(0)->text(), kChineseTitles.first());
+}
+
+void TestHelp::navigation()
+{
+    HelpFixture f(QStringLiteral("eng"));
+    f.pf.ShowHelpTopic(HelpTopic::Task);
+    THelpForm* window = f.pf.helpForm();
+    QListWidget* index = f.index();
+
+    QStringList listed;
+    for (int row = 0; row < index->count(); ++row)
+        listed.append(index->item(row)->text());
+    QCOMPARE(listed, kEnglishTitles);
+    QVERIFY(!f.button("ButtonBack")->isEnabled());
+
+    // A click on a link inside a page leads to the other page of the help file.
+    QTextBrowser* browser = f.browser();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTextCursor link = browser->document()->find(QStringLiteral("task editor"), 0, QTextDocument::FindCaseSensitively);
+    QVERIFY(!link.isNull());
+    link.setPosition(link.selectionStart() + 2);
+    browser->setTextCursor(link);
+    browser->ensureCursorVisible();
+    const QPoint onLink = browser->cursorRect(link).center() + QPoint(2, 0);
+    QCOMPARE(browser->anchorAt(onLink), QStringLiteral("Task-AddEdit-ui.htm"));
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, onLink);
+    QCOMPARE(window->currentTitle(), QStringLiteral("The Task Editor"));
+
+    QTest::mouseClick(index->viewport(), Qt::LeftButton, {}, index->visualItemRect(index->item(5)).center());
+    QCOMPARE(window->currentPage(), QStringLiteral("Plan.htm"));
+
+    QVERIFY(f.button("ButtonBack")->isEnabled());
+    QTest::mouseClick(f.button("ButtonBack"), Qt::LeftButton);
+    QCOMPARE(window->currentPage(), QStringLiteral("Task-AddEdit-ui.htm"));
+    QCOMPARE(index->currentItem()->text(), QStringLiteral("The Task Editor"));
+    QVERIFY(f.button("ButtonForward")->isEnabled());
+    QTest::mouseClick(f.button("ButtonForward"), Qt::LeftButton);
+    QCOMPARE(window->currentPage(), QStringLiteral("Plan.htm"));
+
+    QTest::mouseClick(f.button("ButtonHome"), Qt::LeftButton);
+    QCOMPARE(window->currentPage(), QStringLiteral("Introduction.htm"));
+    QCOMPARE(window->currentTitle(), kEnglishTitles.first());
+}
+
+QTEST_MAIN(TestHelp)
+#include "tst_help.moc"

@@ -1,0 +1,2 @@
+daycairn_add_test(tst_richbody ${CMAKE_CURRENT_LIST_DIR}/tst_richbody.cpp ${CMAKE_CURRENT_LIST_DIR}/RichSample.h)
+daycairn_add_test(tst_richcommands ${CMAKE_CURRENT_LIST_DIR}/tst_richcommands.cpp ${CMAKE_CURRENT_LIST_DIR}/RichSample.h)
