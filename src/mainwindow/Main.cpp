@@ -95,10 +95,8 @@ QWidget* makeNavPage(const QString& name, std::initializer_list<QWidget*> parts)
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* part : parts) {
         part->setParent(page);
-        layout->addWidget(part, qobject_cast<QTreeWidget*>(part) ? 1 : 0);
+        layout->addWidget(part, qobject_cast<QCalendarWidget*>(part) ? 0 : 1);
     }
-    if (parts.size() == 1)
-        layout->addStretch(1);
     return page;
 }
 } // namespace
