@@ -167,15 +167,11 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_ui->RzSplitter->setSizes({150, 950});
     m_ui->RzSplitter->setStretchFactor(1, 1);
 
-    // The calendar, task and plan modules, their editors, the template manager and the options window
-    // connect their commands here as they are added; until then their commands stay disabled.
-    for (QAction* pending :
-         {m_ui->RzToolButtonCalNewCal, m_ui->RzToolButtonTaskNewCal, m_ui->RzToolButtonCalNewTask,
-          m_ui->RzToolButtonTaskNewtask, m_ui->RzToolButtonCalToday, m_ui->RzToolButtonCal1day,
-          m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day, m_ui->RzToolButtonCal31day, m_ui->RzToolButtonTaskDel,
-          m_ui->RzToolButtonTaskRefresh, m_ui->RzToolButtonPlanNew, m_ui->RzToolButtonPlanDel,
-          m_ui->RzToolButtonPlanConfig, m_ui->N19, m_ui->N10, m_ui->N13, m_ui->N14})
-        pending->setEnabled(false);
+    setUpCalendarCommands();
+    setUpTaskCommands();
+    setUpPlanCommands();
+    setUpToolsCommands();
+    setUpPrintCommands();
 
     connect(m_ui->NavPane, &NavigationPane::currentChanged, this, &TMainForm::NavPaneChanged);
     connect(m_ui->CloseApp, &QAction::triggered, this, &TMainForm::CloseAppClick);
@@ -203,15 +199,64 @@ void TMainForm::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TMainForm::FormShow()
+// Commands of windows that are not part of the program yet stay disabled.
+void TMainForm::setUpCalendarCommands()
+{
+    for (QAction* pending :
+         {m_ui->RzToolButtonCalNewCal, m_ui->RzToolButtonTaskNewCal, m_ui->RzToolButtonCalToday,
+          m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day, m_ui->RzToolButtonCal31day})
+        pending->setEnabled(false);
+}
+
+void TMainForm::setUpTaskCommands()
+{
+    for (QAction* pending : {m_ui->RzToolButtonCalNewTask, m_ui->RzToolButtonTaskNewtask, m_ui->RzToolButtonTaskDel,
+                             m_ui->RzToolButtonTaskRefresh})
+        pending->setEnabled(false);
+}
+
+void TMainForm::setUpPlanCommands()
+{
+    for (QAction* pending : {m_ui->RzToolButtonPlanNew, m_ui->RzToolButtonPlanDel})
+        pending->setEnabled(false);
+}
+
+void TMainForm::setUpToolsCommands()
+{
+    for (QAction* pending : {m_ui->N19, m_ui->N10, m_ui->RzToolButtonPlanConfig})
+        pending->setEnabled(false);
+}
+
+void TMainForm::setUpPrintCommands()
+{
+    for (QAction* pending : {m_ui->N13, m_ui->N14})
+        pending->setEnabled(false);
+}
+
+void TMainForm::showCalendarModule()
 {
     const QDate today = m_context.clock.today();
     findChild<QCalendarWidget*>(QStringLiteral("CalCal"))->setSelectedDate(today);
     findChild<QLabel*>(QStringLiteral("CalTopLeft"))->setText(QLocale().toString(today, QLocale::LongFormat));
-    if (!m_shown) {
-        findChild<QCalendarWidget*>(QStringLiteral("CalTask"))->setSelectedDate(today);
-        findChild<QCalendarWidget*>(QStringLiteral("CalPlan"))->setSelectedDate(today);
-    }
+}
+
+void TMainForm::showTaskModule()
+{
+    if (!m_shown)
+        findChild<QCalendarWidget*>(QStringLiteral("CalTask"))->setSelectedDate(m_context.clock.today());
+}
+
+void TMainForm::showPlanModule()
+{
+    if (!m_shown)
+        findChild<QCalendarWidget*>(QStringLiteral("CalPlan"))->setSelectedDate(m_context.clock.today());
+}
+
+void TMainForm::FormShow()
+{
+    showCalendarModule();
+    showTaskModule();
+    showPlanModule();
     m_shown = true;
     ApplyLanguage();
     QString module = m_context.settings.snapshot().mainDefaultModual;
@@ -298,8 +343,17 @@ void TMainForm::NavPaneChanged(int index)
 {
     if (!m_shown)
         return;
-    ShowModuleToolbar(m_ui->NavPane->page(index)->objectName());
+    const QString page = m_ui->NavPane->page(index)->objectName();
+    if (page == kPageTask)
+        refreshTaskModule();
+    else if (page == kPagePlan)
+        refreshPlanModule();
+    ShowModuleToolbar(page);
 }
+
+void TMainForm::refreshTaskModule() {}
+
+void TMainForm::refreshPlanModule() {}
 
 void TMainForm::CloseAppClick()
 {

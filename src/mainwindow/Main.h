@@ -39,6 +39,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Each module's part of the window: its commands, its set-up on show, its refresh on page change.
+    void setUpCalendarCommands();
+    void setUpTaskCommands();
+    void setUpPlanCommands();
+    void setUpToolsCommands();
+    void setUpPrintCommands();
+    void showCalendarModule();
+    void showTaskModule();
+    void showPlanModule();
+    void refreshTaskModule();
+    void refreshPlanModule();
+
     void FormShow();
     void ApplyLanguage();
     void NavPaneChanged(int index);
