@@ -107,14 +107,20 @@ void TFormNewUser::RzButtonFinishClick()
         return;
     }
 
+    // The account row makes the folder usable; without it the copies would only block the next attempt.
     TDM& dm = m_context.dm;
-    if (dm.OpenDatabase(database) != TDM::OpenResult::Opened) {
-        prompter.warning(dm.lastError());
+    const QString stored = PasswordHash::hash(m_ui->NewPassword->text());
+    const bool opened = dm.OpenDatabase(database) == TDM::OpenResult::Opened;
+    if (!opened || stored.isEmpty() ||
+        dm.ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"), {name, stored}) != 1) {
+        const QString reason =
+            dm.lastError().isEmpty() ? QStringLiteral("the account could not be stored") : dm.lastError();
+        dm.CloseDatabase();
+        QFile::remove(database);
+        QFile::remove(settingsTarget);
+        prompter.warning(QStringLiteral("(Account Create)") + reason);
         return;
     }
-    const QString stored = PasswordHash::hash(m_ui->NewPassword->text());
-    if (!stored.isEmpty())
-        dm.ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"), {name, stored});
     m_context.program.registerDataFolder(m_folder);
     if (m_accountCreated)
         m_accountCreated(name);

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void neverReplacesDatabase();
     void reportsCopyFailures_data();
     void reportsCopyFailures();
+    void damagedTemplateLeavesNothingBehind();
     void listedFolderIsNotListedTwice();
     void cancelWritesNothing();
 
@@ -232,6 +233,23 @@ void TestNewUser::reportsCopyFailures()
     QVERIFY(!QFile::exists(m_t->program.settingsFilePath()));
     if (!databaseTemplateMissing)
         QVERIFY(accounts(folder).isEmpty());
+}
+
+void TestNewUser::damagedTemplateLeavesNothingBehind()
+{
+    const QString folder = m_t->folders.dataFolder();
+    TestFolders::writeFile(m_t->program.templateDatabasePath(), QByteArray("not a database").repeated(100));
+
+    finish(folder, QStringLiteral("Ann"), QStringLiteral("pw"), QStringLiteral("pw"));
+
+    QCOMPARE(m_t->prompter.messages.size(), 1);
+    QVERIFY(m_t->prompter.messages.first().startsWith(QStringLiteral("(Account Create)")));
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_handedBack.isEmpty());
+    // Nothing half-made stays to block the next attempt, and the folder is not listed.
+    QVERIFY(!QFile::exists(ProgramSettings::databasePath(folder)));
+    QVERIFY(!QFile::exists(ProgramSettings::userSettingsPath(folder)));
+    QVERIFY(!QFile::exists(m_t->program.settingsFilePath()));
 }
 
 void TestNewUser::listedFolderIsNotListedTwice()
