@@ -2,17 +2,23 @@
 
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/ProductInfo.h"
+#include "options/ConfigForm.h"
 #include "session/PasswordForm.h"
+#include "templates/ModualForm.h"
 
 #include "ui_Main.h"
 
 #include "options/Language.h"
+#include "plans/PlanFrameList.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
 #include "storage/ProgramSettings.h"
 #include "storage/UserSettings.h"
+#include "tasks/TaskFilterTree.h"
+#include "tasks/TaskFrame2.h"
+#include "widgets/richedit/ActionListRichEdit.h"
 
 #include <QActionGroup>
 #include <QCalendarWidget>
@@ -20,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -186,7 +193,6 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
             [this] { m_context.pf.ShowHelpTopic(HelpTopic::Task); });
     connect(m_ui->RzToolButtonPlanHelp, &QAction::triggered, this,
             [this] { m_context.pf.ShowHelpTopic(HelpTopic::Plan); });
-    m_ui->CloseApp->setShortcut(QKeySequence::Quit);
     m_ui->menHelp->setShortcut(QKeySequence::HelpContents);
 }
 
@@ -210,27 +216,69 @@ void TMainForm::setUpCalendarCommands()
 
 void TMainForm::setUpTaskCommands()
 {
-    for (QAction* pending : {m_ui->RzToolButtonCalNewTask, m_ui->RzToolButtonTaskNewtask, m_ui->RzToolButtonTaskDel,
-                             m_ui->RzToolButtonTaskRefresh})
-        pending->setEnabled(false);
+    m_taskDate = m_context.clock.today();
+    m_taskFilterTimer.setSingleShot(true);
+    m_taskFilterTimer.setInterval(0);
+    connect(&m_taskFilterTimer, &QTimer::timeout, this, &TMainForm::ApplyTaskFilter);
+    auto* tree = findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree"));
+    connect(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int) { m_taskFilterTimer.start(); });
+    connect(tree, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
+        if (item->childCount() > 0)
+            item->setExpanded(true);
+    });
+    auto* calendar = findChild<QCalendarWidget*>(QStringLiteral("CalTask"));
+    connect(calendar, &QCalendarWidget::selectionChanged, this, &TMainForm::CalTaskSelectionChanged);
+    connect(m_ui->RzToolButtonTaskNewtask, &QAction::triggered, this, &TMainForm::TaskFra1N2NewTaskClick);
+    connect(m_ui->RzToolButtonCalNewTask, &QAction::triggered, this, &TMainForm::TaskFra1N2NewTaskClick);
+    // Del and Refresh act on the list: delete the current task, re-run the filter.
+    connect(m_ui->RzToolButtonTaskDel, &QAction::triggered, this, [this] {
+        if (m_taskList)
+            m_taskList->MnuDelClick();
+    });
+    connect(m_ui->RzToolButtonTaskRefresh, &QAction::triggered, this, &TMainForm::ApplyTaskFilter);
 }
 
 void TMainForm::setUpPlanCommands()
 {
-    for (QAction* pending : {m_ui->RzToolButtonPlanNew, m_ui->RzToolButtonPlanDel})
-        pending->setEnabled(false);
+    auto* panel = findChild<QWidget*>(QStringLiteral("PlanListPanel"));
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_planList = new TFraPlanList(m_context, panel);
+    layout->addWidget(m_planList);
+    m_planList->InitPlanList();
+    m_planList->attachFilter(findChild<QTreeWidget*>(QStringLiteral("PlanCheckTree")),
+                             findChild<QCalendarWidget*>(QStringLiteral("CalPlan")));
+    m_ui->RzToolButtonPlanNew->setMenu(m_planList->MnuPopupPlanNew());
+    if (auto* button = qobject_cast<QToolButton*>(m_ui->ToolBarPlan->widgetForAction(m_ui->RzToolButtonPlanNew)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    connect(m_ui->RzToolButtonPlanDel, &QAction::triggered, m_planList, &TFraPlanList::MnuDelClick);
 }
 
 void TMainForm::setUpToolsCommands()
 {
-    for (QAction* pending : {m_ui->N19, m_ui->N10, m_ui->RzToolButtonPlanConfig})
-        pending->setEnabled(false);
+    for (QAction* tool : {m_ui->N19, m_ui->N10, m_ui->RzToolButtonPlanConfig})
+        tool->setEnabled(true);
+    connect(m_ui->N19, &QAction::triggered, this, [this] { TModualFor::execute(m_context, this); });
+    connect(m_ui->N10, &QAction::triggered, this, [this] { TConfigFor::execute(m_context, this); });
+    connect(m_ui->RzToolButtonPlanConfig, &QAction::triggered, this,
+            [this] { TConfigFor::execute(m_context, this, TConfigFor::Page::Plan); });
 }
 
+// Print preview and print act on the body editor that last had the focus, in whichever window; they are
+// offered while such an editor exists.
 void TMainForm::setUpPrintCommands()
 {
-    for (QAction* pending : {m_ui->N13, m_ui->N14})
-        pending->setEnabled(false);
+    ActionListRichEdit& list = m_context.pf.actionListRichEdit();
+    m_ui->N13->setText(list.action(QStringLiteral("rvActionPrintPreview1"))->text());
+    m_ui->N14->setText(list.action(QStringLiteral("rvActionPrint1"))->text());
+    const auto follow = [this, &list] {
+        m_ui->N13->setEnabled(list.editor() != nullptr);
+        m_ui->N14->setEnabled(list.editor() != nullptr);
+    };
+    connect(&list, &ActionListRichEdit::editorChanged, this, follow);
+    connect(m_ui->N13, &QAction::triggered, &list, &ActionListRichEdit::printPreviewBody);
+    connect(m_ui->N14, &QAction::triggered, &list, &ActionListRichEdit::printBody);
+    follow();
 }
 
 void TMainForm::showCalendarModule()
@@ -242,14 +290,23 @@ void TMainForm::showCalendarModule()
 
 void TMainForm::showTaskModule()
 {
-    if (!m_shown)
-        findChild<QCalendarWidget*>(QStringLiteral("CalTask"))->setSelectedDate(m_context.clock.today());
+    // The tree is built from the login's settings once; rebuilding it at a later show would bring back
+    // the states of the login and drop the user's changes since.
+    if (!m_shown) {
+        findChild<QCalendarWidget*>(QStringLiteral("CalTask"))->setSelectedDate(m_taskDate);
+        CreateTaskList();
+        BuildTaskCheckTree();
+    }
+    ApplyTaskFilter();
 }
 
 void TMainForm::showPlanModule()
 {
-    if (!m_shown)
+    if (!m_shown) {
         findChild<QCalendarWidget*>(QStringLiteral("CalPlan"))->setSelectedDate(m_context.clock.today());
+        m_planList->BuildPlanCheckTree();
+    }
+    m_planList->ApplyPlanFilter();
 }
 
 void TMainForm::FormShow()
@@ -351,9 +408,61 @@ void TMainForm::NavPaneChanged(int index)
     ShowModuleToolbar(page);
 }
 
-void TMainForm::refreshTaskModule() {}
+void TMainForm::refreshTaskModule()
+{
+    ApplyTaskFilter();
+}
 
-void TMainForm::refreshPlanModule() {}
+void TMainForm::CreateTaskList()
+{
+    if (m_taskList)
+        return;
+    auto* panel = findChild<QWidget*>(QStringLiteral("TaskListPanel"));
+    m_taskList = new TFrameTaskList(m_context, panel);
+    m_taskList->InitTaskList();
+    m_taskList->setTaskDate(m_taskDate);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_taskList);
+}
+
+void TMainForm::BuildTaskCheckTree()
+{
+    TaskFilterTree::BuildTaskCheckTree(*findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")),
+                                       m_context.settings.snapshot(), m_context.language);
+}
+
+void TMainForm::ApplyTaskFilter()
+{
+    m_taskFilterTimer.stop();
+    if (!m_taskList)
+        return;
+    TaskFilterFlags& flags = m_taskList->flags();
+    flags.clear();
+    TaskFilterTree::StoreStates(*findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")), m_context.settings, flags);
+    m_taskList->setTaskDate(m_taskDate);
+    m_taskList->BuildTaskQuery();
+}
+
+void TMainForm::TaskFra1N2NewTaskClick()
+{
+    if (m_taskList)
+        m_taskList->NewTask(m_taskDate);
+}
+
+void TMainForm::CalTaskSelectionChanged()
+{
+    const QDate day = findChild<QCalendarWidget*>(QStringLiteral("CalTask"))->selectedDate();
+    if (!day.isValid() || day == m_taskDate)
+        return;
+    m_taskDate = day;
+    ApplyTaskFilter();
+}
+
+void TMainForm::refreshPlanModule()
+{
+    m_planList->ApplyPlanFilter();
+}
 
 void TMainForm::CloseAppClick()
 {

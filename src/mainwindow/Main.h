@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 
 struct AppContext;
+class TFraPlanList;
+class TFrameTaskList;
 
 namespace Ui {
 class TMainForm;
@@ -26,6 +30,20 @@ public:
     void SelectModulePage(const QString& pageName);
     /// The name of the active page.
     QString activePageName() const;
+
+    // Task side: the task list in the Tasks page, its filter tree and its task date.
+    /// Makes the task list frame once and places it in the Tasks page.
+    void CreateTaskList();
+    /// Fills TaskCheckTree from the task filter list and the saved check states.
+    void BuildTaskCheckTree();
+    /// Saves the check states, sets the list's flags and re-opens the task list with them.
+    void ApplyTaskFilter();
+    /// New task on the task date (the New Task buttons of the Tasks and Calendar toolbars).
+    void TaskFra1N2NewTaskClick();
+    /// A day was chosen in CalTask: it becomes the task date.
+    void CalTaskSelectionChanged();
+    TFrameTaskList* taskList() const { return m_taskList; }
+    const QDate& taskDate() const { return m_taskDate; }
 
 Q_SIGNALS:
     /// The program must end (File, Exit; the close box when it does not minimise).
@@ -63,4 +81,9 @@ private:
     AppContext& m_context;
     std::unique_ptr<Ui::TMainForm> m_ui;
     bool m_shown = false;
+    TFraPlanList* m_planList = nullptr;
+    TFrameTaskList* m_taskList = nullptr;
+    QDate m_taskDate;
+    // A click on a group head changes several check states at once; the filter runs once after them.
+    QTimer m_taskFilterTimer;
 };

@@ -4,6 +4,7 @@
 #include "options/Language.h"
 #include "shared/Prompter.h"
 #include "storage/ProgramSettings.h"
+#include "widgets/richedit/ActionListRichEdit.h"
 
 #include <QFileInfo>
 #include <array>
@@ -53,6 +54,13 @@ TPF::TPF(Prompter& prompter, const ProgramSettings& program, const LanguageStrin
 }
 
 TPF::~TPF() = default;
+
+ActionListRichEdit& TPF::actionListRichEdit()
+{
+    if (!m_actionListRichEdit)
+        m_actionListRichEdit = std::make_unique<ActionListRichEdit>();
+    return *m_actionListRichEdit;
+}
 
 void TPF::ShowHelpTopic(int code)
 {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+class ActionListRichEdit;
 class LanguageStrings;
 class ProgramSettings;
 class Prompter;
@@ -47,6 +48,10 @@ public:
     /// The help window, nullptr until help was first opened. It stays for the rest of the run.
     THelpForm* helpForm() const { return m_helpForm.get(); }
 
+    /// The rich-text command list shared by every window for the run; made on first use. Its commands act
+    /// on the body editor that last had the focus.
+    ActionListRichEdit& actionListRichEdit();
+
     /// Sets result to the item paired with value in the parallel lists (the last equal entry wins; empty when
     /// none). Lists of different length or an empty value are reported, and result is left as it was.
     void LookupItemByValue(const QStringList& items, const QStringList& values, const QString& value,
@@ -67,4 +72,5 @@ private:
     const ProgramSettings& m_program;
     const LanguageStrings& m_language;
     std::unique_ptr<THelpForm> m_helpForm;
+    std::unique_ptr<ActionListRichEdit> m_actionListRichEdit;
 };

@@ -1,5 +1,6 @@
 // Makes a data folder with an account and realistic sample records, for demos, screenshots and benchmarks.
 // The same seed gives the same data.
+#include "plans/PlanPeriod.h"
 #include "session/PasswordHash.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
@@ -48,26 +49,6 @@ int fail(const QString& message)
 QString stored(const QDateTime& when)
 {
     return DateText::fromDateTime(when);
-}
-
-// First and last day of the period of a plan kind (2 year ... 6 day) around a date.
-std::pair<QDate, QDate> planPeriod(int kind, const QDate& d)
-{
-    switch (kind) {
-    case 2:
-        return {QDate(d.year(), 1, 1), QDate(d.year(), 12, 31)};
-    case 3: {
-        const int first = (d.month() - 1) / 3 * 3 + 1;
-        const QDate start(d.year(), first, 1);
-        return {start, start.addMonths(3).addDays(-1)};
-    }
-    case 4:
-        return {QDate(d.year(), d.month(), 1), QDate(d.year(), d.month(), d.daysInMonth())};
-    case 5:
-        return {d.addDays(1 - d.dayOfWeek()), d.addDays(7 - d.dayOfWeek())};
-    default:
-        return {d, d};
-    }
 }
 } // namespace
 
@@ -189,13 +170,13 @@ int main(int argc, char* argv[])
     for (int i = 0; i < plans; ++i) {
         const int kind = i % 6 + 1; // every kind, in turn
         const QDate date = centre.addDays(static_cast<int>(rng.bounded(-200, 201)));
-        const auto [first, last] = planPeriod(kind, date);
-        const bool life = kind == 1;
+        const PlanPeriod period = ComputePlanPeriod(kind, date, QString());
+        const bool life = kind == PlanKind::Life;
         rows.append(
             {TDM::NewGuid(), kind, life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(date),
              QString::number(rng.bounded(4)),
-             life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(first),
-             life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(last),
+             life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(period.first),
+             life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(period.last),
              QStringLiteral("%1: %2").arg(QLatin1String(kKindNames[kind - 1]), QLatin1String(pick(rng, kPlanThemes))),
              today, today});
     }

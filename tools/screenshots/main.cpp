@@ -3,7 +3,10 @@
 #include "mainwindow/Main.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/HelpForm.h"
+#include "options/ConfigForm.h"
 #include "options/Language.h"
+#include "plans/PlanFormMod.h"
+#include "plans/PlanPeriod.h"
 #include "session/LoginForm.h"
 #include "session/NewuserForm.h"
 #include "session/PasswordForm.h"
@@ -12,16 +15,30 @@
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
+#include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
 #include "storage/UserSettings.h"
+#include "storage/UserSettingsKeys.h"
+#include "tasks/TaskFormMod.h"
+#include "templates/ModualForm.h"
+#include "templates/ModualFormUse.h"
+#include "widgets/richedit/ActionListRichEdit.h"
+#include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichFormatBar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTextTable>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -60,6 +77,90 @@ void copyTree(const QString& from, const QString& to)
         QDir().mkpath(QFileInfo(target).path());
         QFile::copy(source, target);
     }
+}
+
+// A body with one of most things a body holds: styles, a list, a table, a picture, a line and a link.
+void fillRichSample(RichBodyEdit& body)
+{
+    body.clearBody();
+    body.applyTextStyle(1);
+    body.insertPlainText(QStringLiteral("Spring garden plan\n"));
+    body.applyTextStyle(0);
+    body.insertPlainText(QStringLiteral("Order seeds before "));
+    body.applyTextStyle(3);
+    body.insertPlainText(QStringLiteral("the first of March"));
+    body.applyTextStyle(0);
+    body.insertPlainText(QStringLiteral(", then sow indoors.\n"));
+    QTextCursor cursor = body.textCursor();
+    cursor.createList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("Tomatoes and peppers"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Herbs on the window sill"));
+    cursor.insertBlock(QTextBlockFormat());
+    body.setTextCursor(cursor);
+    QTextTable* table = body.insertBodyTable(3, 3);
+    const QStringList cells{QStringLiteral("Bed"),   QStringLiteral("Crop"),     QStringLiteral("Sown"),
+                            QStringLiteral("North"), QStringLiteral("Beans"),    QStringLiteral("April"),
+                            QStringLiteral("South"), QStringLiteral("Tomatoes"), QStringLiteral("May")};
+    for (int i = 0; i < int(cells.size()); ++i)
+        table->cellAt(i / 3, i % 3).firstCursorPosition().insertText(cells[i]);
+    body.moveCursor(QTextCursor::End);
+    QImage picture(160, 60, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 160, 60);
+    sky.setColorAt(0, QColor(0x6A, 0xB0, 0xE0));
+    sky.setColorAt(1, QColor(0x9C, 0xD0, 0x7A));
+    painter.fillRect(picture.rect(), sky);
+    painter.end();
+    body.insertPicture(picture);
+    body.insertHorizontalLine();
+    body.insertHyperlink(QStringLiteral("Seed catalogue"), QStringLiteral("https://example.org/seeds"));
+    body.setBackgroundColor(QColor(0xFF, 0xFD, 0xF4));
+}
+
+// A few plans of every kind around today, so that the plan list has groups to show.
+void addSamplePlans(TDM& dm, const QDate& today)
+{
+    const std::array<const char*, 6> titles{"Live by the sea",  "Learn Portuguese", "Finish the garden",
+                                            "Read four novels", "Run three times",  "Call the plumber"};
+    QList<QVariantList> rows;
+    for (int kind = PlanKind::Life; kind <= PlanKind::Day; ++kind) {
+        const PlanPeriod period = ComputePlanPeriod(kind, today, QString());
+        const QVariant none(QMetaType(QMetaType::QString));
+        rows.append({TDM::NewGuid(), kind, kind == PlanKind::Life ? none : QVariant(DateText::storedDate(today)),
+                     QString::number(kind % 3),
+                     period.first.isValid() ? QVariant(DateText::storedDate(period.first)) : none,
+                     period.last.isValid() ? QVariant(DateText::storedDate(period.last)) : none,
+                     QString::fromLatin1(titles[static_cast<std::size_t>(kind - 1)]), DateText::storedDate(today),
+                     DateText::storedDate(today)});
+    }
+    dm.insertRows(QStringLiteral("TPlan"),
+                  {QStringLiteral("PlanAutoID"), QStringLiteral("ModuleID"), QStringLiteral("PlanTime"),
+                   QStringLiteral("PlanStatus"), QStringLiteral("PlanStartDate"), QStringLiteral("PlanEndDate"),
+                   QStringLiteral("PlanTitle"), QStringLiteral("CreateTime"), QStringLiteral("OperateTime")},
+                  rows);
+}
+
+// Tasks of every state and priority around today, so that the grouped task list has groups to show.
+void addSampleTasks(TDM& dm, const QDate& today)
+{
+    const std::array<const char*, 10> titles{
+        "Renew passport",      "Book car service",   "Draft conference talk", "Pay insurance", "Plan summer trip",
+        "Fix the kitchen tap", "Read project brief", "Send invoices",         "Call the bank", "Update website copy"};
+    QList<QVariantList> rows;
+    for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+        const QDate start = today.addDays(i * 2 - 8);
+        rows.append({TDM::NewGuid(), QString::fromLatin1(titles[static_cast<std::size_t>(i)]), QStringLiteral("Y"),
+                     DateText::storedDate(start), DateText::storedDate(start.addDays(i % 4 + 1)),
+                     QString::number(i % 3), QString::number(i % 4), QString::number(i % 6), QString::number(i % 3),
+                     DateText::storedDate(today)});
+    }
+    dm.insertRows(QStringLiteral("TTask"),
+                  {QStringLiteral("TaskAutoID"), QStringLiteral("TaskTitle"), QStringLiteral("TaskDisplay"),
+                   QStringLiteral("TaskStartDate"), QStringLiteral("TaskEndDate"), QStringLiteral("TaskPRI"),
+                   QStringLiteral("TaskStatus"), QStringLiteral("TaskType"), QStringLiteral("AimRelate"),
+                   QStringLiteral("OperateTime")},
+                  rows);
 }
 
 bool save(QWidget& window, const QString& folder, const QString& name, QSize size = {})
@@ -137,6 +238,49 @@ int main(int argc, char* argv[])
         TMainForm main(context);
         ok &= save(main, output, QStringLiteral("main-window"), QSize(1100, 700));
     }
+    addSamplePlans(dm, clock.today());
+    {
+        TMainForm main(context);
+        main.resize(1100, 700);
+        main.show();
+        main.ShowModuleToolbar(QStringLiteral("NavPagePlan"));
+        main.SelectModulePage(QStringLiteral("NavPagePlan"));
+        ok &= save(main, output, QStringLiteral("plan-list"));
+    }
+    addSampleTasks(dm, clock.today());
+    {
+        // The task list with the month's tasks, grouped by status and then priority.
+        const QString task = QString::fromLatin1(UserKeys::Task);
+        for (int n = 0; n < 16; ++n)
+            settings.WriteUserSetting(task, QStringLiteral("TaskCheckTree_%1").arg(n),
+                                      n >= 1 && n <= 5 && n != 3 ? "1" : "2");
+        for (std::size_t i = 0; i < UserKeys::TaskListGroups.size(); ++i)
+            settings.WriteUserSetting(task, QString::fromLatin1(UserKeys::TaskListGroups[i]),
+                                      i == 5   ? "0"
+                                      : i == 0 ? "1"
+                                               : "-1");
+        settings.LoadUserSettings();
+        TMainForm main(context);
+        main.resize(1100, 700);
+        main.show();
+        main.ShowModuleToolbar(QStringLiteral("NavPageTask"));
+        main.SelectModulePage(QStringLiteral("NavPageTask"));
+        if (auto* tree = main.findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")))
+            tree->expandAll();
+        ok &= save(main, output, QStringLiteral("task-list"));
+    }
+    {
+        TTaskFormModify editor(context);
+        TableRow row(dm, QStringLiteral("TTask"));
+        if (row.open(QStringLiteral("TaskTitle"), QStringLiteral("Plan summer trip")) && !row.isEmpty())
+            editor.LoadTask(row);
+        ok &= save(editor, output, QStringLiteral("task-editor"));
+    }
+    {
+        TPlanAllForm editor(context);
+        editor.loadPlan(QStringLiteral("4")); // the month plan
+        ok &= save(editor, output, QStringLiteral("plan-editor"));
+    }
     {
         TFormPassword password(context);
         ok &= save(password, output, QStringLiteral("password"));
@@ -144,6 +288,42 @@ int main(int argc, char* argv[])
     {
         TFormAbout about(context);
         ok &= save(about, output, QStringLiteral("about"));
+    }
+    {
+        TModualFor templates(context);
+        templates.resize(900, 600);
+        templates.show();
+        auto* tree = templates.findChild<QTreeWidget*>(QStringLiteral("RzTreeView1"));
+        if (tree && tree->topLevelItem(0) && tree->topLevelItem(0)->childCount() > 0)
+            tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        ok &= save(templates, output, QStringLiteral("templates"));
+    }
+    {
+        TModualFormUseT use(context, QStringLiteral("5"), QStringLiteral("Notes and Analysis"), {});
+        ok &= save(use, output, QStringLiteral("template-places"));
+    }
+    {
+        TConfigFor options(context);
+        ok &= save(options, output, QStringLiteral("options"));
+        options.selectPage(TConfigFor::Page::Plan);
+        auto* kinds = options.findChild<QTreeWidget*>(QStringLiteral("PlanModualTree"));
+        if (kinds && kinds->topLevelItem(1))
+            kinds->setCurrentItem(kinds->topLevelItem(1));
+        ok &= save(options, output, QStringLiteral("options-plan"));
+    }
+    {
+        QWidget editor;
+        auto* layout = new QVBoxLayout(&editor);
+        auto* bar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, pf.actionListRichEdit());
+        auto* body = new RichBodyEdit;
+        layout->addWidget(bar);
+        layout->addWidget(body);
+        bar->bindBody(body, 1);
+        fillRichSample(*body);
+        pf.actionListRichEdit().setEditor(body);
+        Q_EMIT body->entered();
+        body->moveCursor(QTextCursor::Start);
+        ok &= save(editor, output, QStringLiteral("rich-body"), QSize(760, 520));
     }
     pf.ShowHelpTopic(HelpTopic::Task);
     if (pf.helpForm())

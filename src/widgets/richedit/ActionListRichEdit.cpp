@@ -123,18 +123,40 @@ QTextTable* tableAt(const QTextCursor& cursor)
     return cursor.currentTable();
 }
 
-// Rows and columns that the selection covers in a table (the caret's cell when nothing is selected).
-void selectedCells(const QTextCursor& cursor, QTextTable* table, int& row, int& rows, int& column, int& columns)
+// The cells that the selection covers in the caret's table (the caret's cell when nothing is selected).
+struct CellRange
 {
-    if (cursor.hasComplexSelection()) {
-        cursor.selectedTableCells(&row, &rows, &column, &columns);
-        return;
+    QTextTable* table = nullptr;
+    int row = 0;
+    int rows = 0;
+    int column = 0;
+    int columns = 0;
+
+    template <typename Visit> void forEach(Visit visit) const
+    {
+        for (int r = row; r < row + rows; ++r) {
+            for (int c = column; c < column + columns; ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                visit(cell);
+            }
+        }
     }
-    const QTextTableCell cell = table->cellAt(cursor);
-    row = cell.row();
-    column = cell.column();
-    rows = cell.rowSpan();
-    columns = cell.columnSpan();
+};
+
+CellRange selectedCells(const QTextCursor& cursor)
+{
+    CellRange range;
+    range.table = tableAt(cursor);
+    if (cursor.hasComplexSelection()) {
+        cursor.selectedTableCells(&range.row, &range.rows, &range.column, &range.columns);
+        return range;
+    }
+    const QTextTableCell cell = range.table->cellAt(cursor);
+    range.row = cell.row();
+    range.column = cell.column();
+    range.rows = cell.rowSpan();
+    range.columns = cell.columnSpan();
+    return range;
 }
 } // namespace
 
@@ -299,6 +321,11 @@ QStringList ActionListRichEdit::categories() const
     return found;
 }
 
+RichBodyEdit* ActionListRichEdit::editor() const
+{
+    return m_editor;
+}
+
 void ActionListRichEdit::setEditor(RichBodyEdit* editor)
 {
     if (editor == m_editor)
@@ -314,7 +341,14 @@ void ActionListRichEdit::setEditor(RichBodyEdit* editor)
         });
         connect(editor, &QTextEdit::currentCharFormatChanged, this, &ActionListRichEdit::updateStates);
         connect(editor, &QTextEdit::cursorPositionChanged, this, &ActionListRichEdit::updateStates);
-        connect(editor, &QObject::destroyed, this, [this] { updateStates(); });
+        // Undo and redo become available when an edit block ends, which need not move the caret.
+        connect(editor, &QTextEdit::undoAvailable, this, &ActionListRichEdit::updateStates);
+        connect(editor, &QTextEdit::redoAvailable, this, &ActionListRichEdit::updateStates);
+        connect(editor, &QObject::destroyed, this, [this] {
+            m_editor = nullptr;
+            updateStates();
+            Q_EMIT editorChanged(nullptr);
+        });
     }
     updateStates();
     Q_EMIT editorChanged(editor);
@@ -968,62 +1002,44 @@ void ActionListRichEdit::tableInsert()
 
 void ActionListRichEdit::tableRowsAbove()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    table->insertRows(row, rows);
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    cells.table->insertRows(cells.row, cells.rows);
 }
 
 void ActionListRichEdit::tableRowsBelow()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    table->insertRows(row + rows, rows);
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    cells.table->insertRows(cells.row + cells.rows, cells.rows);
 }
 
 void ActionListRichEdit::tableColLeft()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    table->insertColumns(column, columns);
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    cells.table->insertColumns(cells.column, cells.columns);
 }
 
 void ActionListRichEdit::tableColRight()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    table->insertColumns(column + columns, columns);
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    cells.table->insertColumns(cells.column + cells.columns, cells.columns);
 }
 
 void ActionListRichEdit::tableDeleteRows()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    if (rows >= table->rows())
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    if (cells.rows >= cells.table->rows())
         tableDelete();
     else
-        table->removeRows(row, rows);
+        cells.table->removeRows(cells.row, cells.rows);
 }
 
 void ActionListRichEdit::tableDeleteCols()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    if (columns >= table->columns())
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    if (cells.columns >= cells.table->columns())
         tableDelete();
     else
-        table->removeColumns(column, columns);
+        cells.table->removeColumns(cells.column, cells.columns);
 }
 
 void ActionListRichEdit::tableDelete()
@@ -1055,37 +1071,31 @@ void ActionListRichEdit::tableSplit()
         table->splitCell(cell.row(), cell.column(), rows->value(), columns->value());
 }
 
+void ActionListRichEdit::selectCells(int row, int rows, int column, int columns)
+{
+    QTextTable* table = tableAt(m_editor->textCursor());
+    QTextCursor select = table->cellAt(row, column).firstCursorPosition();
+    select.setPosition(table->cellAt(row + rows - 1, column + columns - 1).lastCursorPosition().position(),
+                       QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(select);
+}
+
 void ActionListRichEdit::tableSelectTable()
 {
     QTextTable* table = tableAt(m_editor->textCursor());
-    QTextCursor cursor = table->cellAt(0, 0).firstCursorPosition();
-    cursor.setPosition(table->cellAt(table->rows() - 1, table->columns() - 1).lastCursorPosition().position(),
-                       QTextCursor::KeepAnchor);
-    m_editor->setTextCursor(cursor);
+    selectCells(0, table->rows(), 0, table->columns());
 }
 
 void ActionListRichEdit::tableSelectRows()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    QTextCursor select = table->cellAt(row, 0).firstCursorPosition();
-    select.setPosition(table->cellAt(row + rows - 1, table->columns() - 1).lastCursorPosition().position(),
-                       QTextCursor::KeepAnchor);
-    m_editor->setTextCursor(select);
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    selectCells(cells.row, cells.rows, 0, cells.table->columns());
 }
 
 void ActionListRichEdit::tableSelectCols()
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    QTextCursor select = table->cellAt(0, column).firstCursorPosition();
-    select.setPosition(table->cellAt(table->rows() - 1, column + columns - 1).lastCursorPosition().position(),
-                       QTextCursor::KeepAnchor);
-    m_editor->setTextCursor(select);
+    const CellRange cells = selectedCells(m_editor->textCursor());
+    selectCells(0, cells.table->rows(), cells.column, cells.columns);
 }
 
 void ActionListRichEdit::tableSelectCell()
@@ -1099,21 +1109,14 @@ void ActionListRichEdit::tableSelectCell()
 
 void ActionListRichEdit::setCellVAlign(int alignment)
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
-    for (int r = row; r < row + rows; ++r) {
-        for (int c = column; c < column + columns; ++c) {
-            QTextTableCell cell = table->cellAt(r, c);
-            QTextCharFormat format = cell.format();
-            if (alignment < 0)
-                format.clearProperty(QTextFormat::TextVerticalAlignment);
-            else
-                format.setVerticalAlignment(QTextCharFormat::VerticalAlignment(alignment));
-            cell.setFormat(format);
-        }
-    }
+    selectedCells(m_editor->textCursor()).forEach([alignment](QTextTableCell& cell) {
+        QTextCharFormat format = cell.format();
+        if (alignment < 0)
+            format.clearProperty(QTextFormat::TextVerticalAlignment);
+        else
+            format.setVerticalAlignment(QTextCharFormat::VerticalAlignment(alignment));
+        cell.setFormat(format);
+    });
 }
 
 void ActionListRichEdit::tableVAlignTop()
@@ -1174,28 +1177,21 @@ void ActionListRichEdit::tableGrid()
 
 void ActionListRichEdit::setCellBorders(bool left, bool right, bool top, bool bottom, bool set)
 {
-    QTextCursor cursor = m_editor->textCursor();
-    QTextTable* table = tableAt(cursor);
-    int row, rows, column, columns;
-    selectedCells(cursor, table, row, rows, column, columns);
     const qreal width = set ? 1 : 0;
-    for (int r = row; r < row + rows; ++r) {
-        for (int c = column; c < column + columns; ++c) {
-            QTextTableCell cell = table->cellAt(r, c);
-            QTextTableCellFormat format = cell.format().toTableCellFormat();
-            if (left)
-                format.setLeftBorder(width);
-            if (right)
-                format.setRightBorder(width);
-            if (top)
-                format.setTopBorder(width);
-            if (bottom)
-                format.setBottomBorder(width);
-            format.setBorderBrush(QColor(Qt::black));
-            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            cell.setFormat(format);
-        }
-    }
+    selectedCells(m_editor->textCursor()).forEach([=](QTextTableCell& cell) {
+        QTextTableCellFormat format = cell.format().toTableCellFormat();
+        if (left)
+            format.setLeftBorder(width);
+        if (right)
+            format.setRightBorder(width);
+        if (top)
+            format.setTopBorder(width);
+        if (bottom)
+            format.setBottomBorder(width);
+        format.setBorderBrush(QColor(Qt::black));
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        cell.setFormat(format);
+    });
 }
 
 void ActionListRichEdit::tableBorderLeft()
@@ -1245,17 +1241,12 @@ void ActionListRichEdit::miscFillColor()
     if (!color.isValid())
         return;
     QTextCursor cursor = m_editor->textCursor();
-    if (QTextTable* table = tableAt(cursor)) {
-        int row, rows, column, columns;
-        selectedCells(cursor, table, row, rows, column, columns);
-        for (int r = row; r < row + rows; ++r) {
-            for (int c = column; c < column + columns; ++c) {
-                QTextTableCell cell = table->cellAt(r, c);
-                QTextCharFormat format = cell.format();
-                format.setBackground(color);
-                cell.setFormat(format);
-            }
-        }
+    if (tableAt(cursor)) {
+        selectedCells(cursor).forEach([&color](QTextTableCell& cell) {
+            QTextCharFormat format = cell.format();
+            format.setBackground(color);
+            cell.setFormat(format);
+        });
         return;
     }
     QTextBlockFormat format;

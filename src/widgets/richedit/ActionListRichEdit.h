@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/richedit/RichBodyEdit.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,7 +14,6 @@ class QMenu;
 class QPrinter;
 class QTextCharFormat;
 class QTextCursor;
-class RichBodyEdit;
 
 /// The shared rich-text command list: every command acts on the body editor that most recently had the
 /// keyboard focus, in whichever window it lies. Editors that take the focus get the list's context menu.
@@ -32,7 +33,7 @@ public:
     QStringList categories() const;
 
     /// The editor the commands act on; nullptr before any body had the focus.
-    RichBodyEdit* editor() const { return m_editor; }
+    RichBodyEdit* editor() const;
     /// Makes editor the one the commands act on and gives it the list's context menu.
     void setEditor(RichBodyEdit* editor);
 
@@ -164,6 +165,8 @@ private:
     void paraLTR();
 
     void setLineSpacing(int percent);
+    // Selects the cells of the caret's table from row, column over rows and columns.
+    void selectCells(int row, int rows, int column, int columns);
     void setCellVAlign(int alignment);
     void setCellBorders(bool left, bool right, bool top, bool bottom, bool set);
     void setTextDirection(Qt::LayoutDirection direction, bool wholeParagraph);

@@ -1,0 +1,148 @@
+// Times the task list on 100,000 tasks: ApplyTaskFilter from the call to a filled model ("All" and "Month")
+// against the bare SQLite run of the same statement with every row fetched, and grouping by two columns.
+// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_tasklist [tasks]
+#include "TestContext.h"
+
+#include "mainwindow/Main.h"
+#include "tasks/TaskFrame2.h"
+#include "tasks/TaskListModel.h"
+#include "widgets/groupgrid/GroupGridView.h"
+#include "widgets/groupgrid/GroupingModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kRuns = 5;
+
+double medianMs(const std::function<void()>& step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[kRuns / 2];
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Checks only the date entry at position date (1 today ... 5 all), with every state and priority.
+void checkDate(QTreeWidget& tree, int date)
+{
+    const QSignalBlocker blocker(tree);
+    for (int head = 0; head < tree.topLevelItemCount(); ++head) {
+        QTreeWidgetItem* group = tree.topLevelItem(head);
+        for (int c = 0; c < group->childCount(); ++c)
+            group->child(c)->setCheckState(0, head != 0 || c == date - 1 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+int bareRows(const QString& path, const QString& sql)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+    db.setDatabaseName(path);
+    int rows = 0;
+    if (db.open()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.exec(TDM::translateDateLiterals(sql));
+        const int columns = q.record().count();
+        QList<QVariant> values;
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c)
+                values.append(q.value(c));
+            ++rows;
+        }
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return rows;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int tasks = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    TestContext t;
+    const QString folder = t.folders.dataFolder() + QStringLiteral("/bench");
+    QProcess tool;
+    tool.start(QStringLiteral(SAMPLEDATA_TOOL),
+               {QStringLiteral("--folder"), folder, QStringLiteral("--program-folder"), t.folders.programFolder(),
+                QStringLiteral("--tasks"), QString::number(tasks), QStringLiteral("--events"), QStringLiteral("0"),
+                QStringLiteral("--plans"), QStringLiteral("0"), QStringLiteral("--date"),
+                QStringLiteral("2024-03-06")});
+    if (!tool.waitForFinished(600000) || tool.exitCode() != 0) {
+        std::fprintf(stderr, "sample data failed: %s\n", tool.readAllStandardError().constData());
+        return 1;
+    }
+    t.settings.setDataFolder(folder);
+    t.settings.LoadUserSettings();
+    const QString database = folder + QStringLiteral("/dcrndb.sp");
+    if (t.dm.OpenDatabase(database) != TDM::OpenResult::Opened)
+        return 1;
+
+    TMainForm form(t.context);
+    form.resize(1200, 800);
+    form.show();
+    form.SelectModulePage(QStringLiteral("NavPageTask"));
+    QApplication::processEvents();
+    auto& tree = *form.findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree"));
+    TFrameTaskList& list = *form.taskList();
+
+    std::printf("%d tasks, median of %d runs\n", tasks, kRuns);
+    for (const auto& [name, date] : {std::pair{"All", 5}, std::pair{"Month", 3}}) {
+        checkDate(tree, date);
+        const double filter = medianMs([&] { form.ApplyTaskFilter(); });
+        const int rows = list.model()->rowCount();
+        const double bare = medianMs([&] { bareRows(database, list.statement()); });
+        std::printf("%-5s %6d rows: ApplyTaskFilter %7.1f ms, bare query %7.1f ms, ratio %.2f\n", name, rows, filter,
+                    bare, filter / bare);
+    }
+
+    checkDate(tree, 5);
+    form.ApplyTaskFilter();
+    GroupGridView& grid = *list.grid();
+    const double grouping = medianMs([&] {
+        grid.setGroupColumns({});
+        grid.setGroupColumns({TaskListModel::ColStatus, TaskListModel::ColPriority});
+    });
+    std::printf("Grouping by status and priority (rows %d, groups expanded): %.1f ms\n", list.model()->rowCount(),
+                grouping);
+    QTreeView* view = grid.treeView();
+    const double scroll = medianMs([&] {
+        for (int i = 0; i < 20; ++i) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() * i / 20);
+            view->viewport()->repaint();
+        }
+    });
+    std::printf("20 scroll steps with repaint: %.1f ms\n", scroll);
+    std::printf("Resident memory with the whole list loaded: %.1f MB\n", static_cast<double>(residentKb()) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,3 @@
+# Language.cpp belongs to the core library; the options window is a window.
+target_sources(daycairn_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ConfigForm.cpp ${CMAKE_CURRENT_LIST_DIR}/ConfigForm.h ${CMAKE_CURRENT_LIST_DIR}/ConfigForm.ui)

@@ -1,0 +1,342 @@
+#include "plans/PlanFormMod.h"
+
+#include "ui_PlanFormMod.h"
+
+#include "options/Language.h"
+#include "shared/AppContext.h"
+#include "shared/Clock.h"
+#include "shared/Prompter.h"
+#include "shared/PublicFunc.h"
+#include "shared/RichBodyField.h"
+#include "storage/DateText.h"
+#include "storage/FDataModule.h"
+#include "storage/UserSettings.h"
+#include "widgets/richedit/RichFormatBar.h"
+
+#include <QShowEvent>
+#include <QStyle>
+
+namespace {
+// Marks the program's own filling of controls, which is no edit of the user.
+class LoadingGuard final
+{
+public:
+    explicit LoadingGuard(int& depth) : m_depth(depth) { ++m_depth; }
+    ~LoadingGuard() { --m_depth; }
+    LoadingGuard(const LoadingGuard&) = delete;
+    LoadingGuard& operator=(const LoadingGuard&) = delete;
+
+private:
+    int& m_depth;
+};
+} // namespace
+
+TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TPlanAllForm>())
+{
+    const LoadingGuard loading(m_loading);
+    m_ui->setupUi(this);
+    resize(660, 516);
+
+    QStyle* st = style();
+    m_ui->ButtonSaveClose->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
+    m_ui->ButtonSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    m_ui->ButtonDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    m_ui->ButtonClose->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    m_ui->ButtonHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+
+    m_formatBar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, context.pf.actionListRichEdit(), this);
+    m_formatBar->setObjectName(QStringLiteral("RzToolbarTools"));
+    m_formatBar->setAccessibleName(QStringLiteral("Formatting"));
+    m_ui->formatBarPlace->addWidget(m_formatBar);
+    m_formatBar->bindBody(m_ui->PlanContent, 1);
+    m_formatBar->bindBody(m_ui->PlanContent2, 2);
+    m_formatBar->bindBody(m_ui->PlanZJ, 3);
+    m_formatBar->DisableFormatting();
+
+    connect(m_ui->ButtonSave, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveClick);
+    connect(m_ui->ButtonSaveClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveCloseClick);
+    connect(m_ui->ButtonDel, &QToolButton::clicked, this, &TPlanAllForm::ButtonDelClick);
+    connect(m_ui->ButtonClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonCloseClick);
+    connect(m_ui->ButtonHelp, &QToolButton::clicked, this, [this] { m_context.pf.ShowHelpTopic(HelpTopic::PlanEdit); });
+    connect(m_ui->AdvOfficePager1, &QTabWidget::currentChanged, this, [this] { m_formatBar->setCurrentBody(0); });
+    connect(m_ui->PlanDatetimePick, &QDateEdit::dateChanged, this, [this](QDate date) {
+        ComputePlanPeriod(date);
+        markModified();
+    });
+    // Every edit counts, so that closing never drops one silently.
+    connect(m_ui->PlanTitle, &QLineEdit::textChanged, this, &TPlanAllForm::markModified);
+    connect(m_ui->PlanStatus, &QComboBox::currentIndexChanged, this, &TPlanAllForm::markModified);
+    for (RichBodyEdit* body : {m_ui->PlanContent, m_ui->PlanContent2, m_ui->PlanZJ})
+        connect(body, &QTextEdit::textChanged, this, &TPlanAllForm::markModified);
+
+    SetPlanCaptions();
+    FillPlanStates();
+    LoadPlanTemplates();
+}
+
+TPlanAllForm::~TPlanAllForm() = default;
+
+void TPlanAllForm::SetPlanCaptions()
+{
+    const LanguageStrings& lang = m_context.language;
+    auto text = [&lang](const char* key) { return lang.text(QLatin1String(key)); };
+    setWindowTitle(text("Lang_Plan_Caption"));
+    m_ui->ButtonSaveClose->setText(text("Lang_Public_SaveClose"));
+    m_ui->ButtonSave->setText(text("Lang_Public_Save"));
+    m_ui->ButtonDel->setText(text("Lang_Public_Del"));
+    m_ui->ButtonClose->setText(text("Lang_Public_Close"));
+    m_ui->ButtonHelp->setText(text("Lang_Public_Help"));
+    m_ui->AdvOfficePager1->setTabText(0, text("Lang_Plan_Basic"));
+    m_ui->AdvOfficePager1->setTabText(1, text("Lang_Plan_capability"));
+    m_ui->AdvOfficePager1->setTabText(2, text("Lang_Plan_PlanZJ"));
+    m_ui->LabelPlanDate->setText(text("Lang_Plan_PlanDate"));
+    m_ui->LabelState->setText(text("Lang_Plan_State"));
+    m_ui->LabelTitle->setText(text("Lang_Plan_Title"));
+    m_ui->LabelMainPlan->setText(text("Lang_Plan_MainPlan"));
+    for (QToolButton* button :
+         {m_ui->ButtonSaveClose, m_ui->ButtonSave, m_ui->ButtonDel, m_ui->ButtonClose, m_ui->ButtonHelp})
+        button->setAccessibleName(button->text());
+    m_ui->PlanDatetimePick->setAccessibleName(m_ui->LabelPlanDate->text());
+    m_ui->PlanStatus->setAccessibleName(m_ui->LabelState->text());
+    m_ui->PlanTitle->setAccessibleName(m_ui->LabelTitle->text());
+    m_ui->PlanContent->setAccessibleName(m_ui->LabelMainPlan->text());
+    m_ui->PlanContent2->setAccessibleName(text("Lang_Plan_capability"));
+    m_ui->PlanZJ->setAccessibleName(text("Lang_Plan_PlanZJ"));
+}
+
+void TPlanAllForm::FillPlanStates()
+{
+    const LoadingGuard loading(m_loading);
+    m_ui->PlanStatus->clear();
+    for (int code = 0; code < 4; ++code)
+        m_ui->PlanStatus->addItem(m_context.language.text(QStringLiteral("Lang_Plan_State_%1").arg(code)), code);
+    m_ui->PlanStatus->setCurrentIndex(1);
+    m_period = PlanPeriod{};
+}
+
+QString TPlanAllForm::kindName() const
+{
+    return PlanKind::isKnown(m_kind) ? m_context.language.planKindCaptions().value(m_kind - 1) : QString();
+}
+
+void TPlanAllForm::ComputePlanPeriod(const QDate& date)
+{
+    m_period = ::ComputePlanPeriod(m_kind, date, kindName());
+    m_ui->PlanTimeDis->setText(m_period.line);
+    m_ui->PlanTimeDis->setCursorPosition(0);
+}
+
+void TPlanAllForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    const LoadingGuard loading(m_loading);
+    const bool life = m_kind == PlanKind::Life;
+    // A plan whose row holds no usable date is shown for today.
+    if (!life && !m_planDate.isValid())
+        m_planDate = m_context.clock.today();
+    m_ui->PlanDatetimePick->setVisible(!life);
+    ComputePlanPeriod(m_planDate);
+    if (!life)
+        m_ui->PlanDatetimePick->setDate(m_planDate);
+}
+
+void TPlanAllForm::markModified()
+{
+    if (m_loading == 0)
+        m_modified = QStringLiteral("1");
+}
+
+void TPlanAllForm::SetPlanModified(const QString& value)
+{
+    if (value == QLatin1String("True"))
+        m_modified = QStringLiteral("1");
+    else if (value == QLatin1String("False"))
+        m_modified = QStringLiteral("0");
+}
+
+bool TPlanAllForm::loadPlan(const QString& planId)
+{
+    bool numeric = false;
+    const qint64 id = planId.trimmed().toLongLong(&numeric);
+    if (!numeric)
+        return false;
+    TableRow row(m_context.dm, m_tableName);
+    if (!row.open(QStringLiteral("PlanID"), id) || row.isEmpty())
+        return false;
+    const LoadingGuard loading(m_loading);
+    m_kind = row.field(QStringLiteral("ModuleID")).toInt();
+    if (m_kind != PlanKind::Life)
+        m_planDate = DateText::toDateTime(row.fieldText(QStringLiteral("PlanTime"))).date();
+    m_planId = row.fieldText(QStringLiteral("PlanID")).trimmed();
+    m_ui->PlanTitle->setText(row.fieldText(QStringLiteral("PlanTitle")).trimmed());
+    const QString status = row.fieldText(QStringLiteral("PlanStatus"));
+    bool known = false;
+    const int code = status.trimmed().toInt(&known);
+    if (known && code >= 0 && code < m_ui->PlanStatus->count()) {
+        m_ui->PlanStatus->setCurrentIndex(code);
+    } else {
+        // A state the program does not know is kept as it is unless the user picks one.
+        m_ui->PlanStatus->setCurrentIndex(-1);
+        m_storedStatus = status;
+    }
+    QStringList errors;
+    const std::array<std::pair<RichBodyEdit*, const char*>, 3> bodies{
+        {{m_ui->PlanContent, "PlanContent"}, {m_ui->PlanContent2, "PlanContent2"}, {m_ui->PlanZJ, "ZJ1"}}};
+    for (const auto& [editor, field] : bodies) {
+        QString error;
+        if (!LoadBodyFromField(*editor, row, QLatin1String(field), &error))
+            errors.append(error);
+    }
+    if (!errors.isEmpty())
+        m_context.prompter.warning(errors.join(QLatin1Char('\n')));
+    return true;
+}
+
+void TPlanAllForm::LoadPlanTemplates()
+{
+    if (!PlanKind::isKnown(m_kind))
+        return;
+    const LoadingGuard loading(m_loading);
+    const auto& ids = m_context.settings.snapshot().planKinds[static_cast<std::size_t>(m_kind - 1)].modules;
+    const std::array<RichBodyEdit*, 3> bodies{m_ui->PlanContent, m_ui->PlanContent2, m_ui->PlanZJ};
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        bool whole = false;
+        const qint64 id = ids[i].trimmed().toLongLong(&whole);
+        // An id that is not a whole number names no template.
+        if (!whole || id <= 0)
+            continue;
+        TableRow row(m_context.dm, QStringLiteral("TModule"));
+        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty())
+            LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent"));
+    }
+}
+
+bool TPlanAllForm::SavePlan()
+{
+    const LanguageStrings& lang = m_context.language;
+    const QString id = m_planId.trimmed();
+    const QString title = m_ui->PlanTitle->text().trimmed();
+    if (title.isEmpty()) {
+        m_context.prompter.information(lang.text(QStringLiteral("Lang_Hint_NeedInput")));
+        return false;
+    }
+    const QString guid = TDM::NewGuid();
+    TableRow row(m_context.dm, m_tableName);
+    bool ok = id.isEmpty() ? row.open(QStringLiteral("PlanAutoID"), guid)
+                           : row.open(QStringLiteral("PlanID"), id.toLongLong());
+    if (ok) {
+        try {
+            const QString today = DateText::storedDate(m_context.clock.today());
+            const bool life = m_kind == PlanKind::Life;
+            const int state = m_ui->PlanStatus->currentIndex();
+            row.setField(QStringLiteral("PlanAutoID"), guid);
+            row.setField(QStringLiteral("ModuleID"), m_kind);
+            // A life plan has no plan date.
+            row.setField(QStringLiteral("PlanTime"), life ? QVariant(QMetaType(QMetaType::QString))
+                                                          : DateText::storedDate(m_ui->PlanDatetimePick->date()));
+            row.setField(QStringLiteral("PlanStatus"), state >= 0 ? QString::number(state) : m_storedStatus);
+            if (m_period.first.isValid())
+                row.setField(QStringLiteral("PlanStartDate"), DateText::storedDate(m_period.first));
+            if (m_period.last.isValid())
+                row.setField(QStringLiteral("PlanEndDate"), DateText::storedDate(m_period.last));
+            row.setField(QStringLiteral("PlanTitle"), title);
+            row.setField(QStringLiteral("CreateTime"), today);
+            row.setField(QStringLiteral("OperateTime"), today);
+            ok = SaveBodyToField(*m_ui->PlanContent, row, QStringLiteral("PlanContent")) &&
+                 SaveBodyToField(*m_ui->PlanContent2, row, QStringLiteral("PlanContent2")) &&
+                 SaveBodyToField(*m_ui->PlanZJ, row, QStringLiteral("ZJ1")) && row.post();
+        } catch (const DataError&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) + QStringLiteral(":PlanModAll 022"));
+        return false;
+    }
+    // A later save of a new plan updates the row this one added.
+    if (id.isEmpty())
+        m_planId = QString::number(row.rowId());
+    m_modified = QStringLiteral("0");
+    SignalPlanList();
+    return true;
+}
+
+void TPlanAllForm::SignalPlanList()
+{
+    Q_EMIT PlanListRefresh();
+}
+
+void TPlanAllForm::finish()
+{
+    done(QDialog::Accepted);
+}
+
+void TPlanAllForm::ButtonSaveClick()
+{
+    SavePlan();
+}
+
+void TPlanAllForm::ButtonSaveCloseClick()
+{
+    if (!SavePlan())
+        return;
+    finish();
+    SignalPlanList();
+}
+
+void TPlanAllForm::ButtonDelClick()
+{
+    const LanguageStrings& lang = m_context.language;
+    if (!isModified() && m_planId.isEmpty()) {
+        SignalPlanList();
+        finish();
+        return;
+    }
+    if (m_context.prompter.askYesNo(lang.text(QStringLiteral("Lang_Hint_DelOrNot"))) != Prompter::Answer::Yes) {
+        m_context.prompter.information(QStringLiteral("Not delete!"));
+        return;
+    }
+    bool numeric = false;
+    m_planId.toLongLong(&numeric);
+    if (numeric) {
+        TDM& dm = m_context.dm;
+        const int removed =
+            dm.ExecSql(QStringLiteral("Delete from ") + m_tableName + QStringLiteral(" Where PlanID=") + m_planId);
+        if (removed > 0)
+            m_modified = QStringLiteral("0");
+        else
+            m_context.prompter.warning(
+                lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
+                (dm.lastError().isEmpty() ? QStringLiteral(":PlanModAll 011") : QStringLiteral(":PlanModAll 012")));
+    }
+    SignalPlanList();
+    finish();
+}
+
+void TPlanAllForm::ButtonCloseClick()
+{
+    if (isModified()) {
+        switch (m_context.prompter.askYesNoCancel(QStringLiteral("Save Changes?"))) {
+        case Prompter::Answer::Cancel:
+            return;
+        case Prompter::Answer::Yes:
+            SavePlan();
+            break;
+        case Prompter::Answer::No:
+            m_modified = QStringLiteral("0");
+            break;
+        }
+    }
+    if (isModified())
+        return;
+    SignalPlanList();
+    finish();
+}
+
+void TPlanAllForm::reject()
+{
+    ButtonCloseClick();
+}

@@ -1,0 +1,345 @@
+#include "tasks/TaskFormMod.h"
+
+#include "tasks/TaskCodes.h"
+#include "ui_TaskFormMod.h"
+
+#include "options/Language.h"
+#include "shared/AppContext.h"
+#include "shared/Clock.h"
+#include "shared/Prompter.h"
+#include "shared/PublicFunc.h"
+#include "shared/RichBodyField.h"
+#include "storage/DateText.h"
+#include "storage/FDataModule.h"
+#include "storage/UserSettings.h"
+#include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichFormatBar.h"
+
+#include <QKeyEvent>
+#include <exception>
+
+namespace {
+// The earliest date of a date box stands for "no date": the box then shows a blank.
+const QDate kNoDate(1900, 1, 1);
+
+void setUpDateBox(QDateEdit* box)
+{
+    box->setMinimumDate(kNoDate);
+    box->setSpecialValueText(QStringLiteral(" "));
+    box->setDate(kNoDate);
+}
+
+QVariant dateValue(const QDateEdit* box)
+{
+    if (box->text().trimmed().isEmpty() || box->date() == kNoDate)
+        return QVariant(QMetaType(QMetaType::QString));
+    return DateText::storedDate(box->date());
+}
+
+// Delete or Backspace on a date box whose whole text is selected empties it.
+class DateClearFilter final : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* box = qobject_cast<QDateEdit*>(watched);
+            if (box && (key == Qt::Key_Delete || key == Qt::Key_Backspace) && box->currentSectionIndex() == 0 &&
+                box->findChild<QLineEdit*>()->selectedText() == box->text()) {
+                box->setDate(kNoDate);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TTaskFormModify>())
+{
+    m_ui->setupUi(this);
+    m_tableName = QStringLiteral("TTask");
+    for (QWidget* hidden : {static_cast<QWidget*>(m_ui->StartTime), static_cast<QWidget*>(m_ui->EndTime),
+                            static_cast<QWidget*>(m_ui->cbAllDayEvent)})
+        hidden->hide();
+    setUpDateBox(m_ui->TaskStartDate);
+    setUpDateBox(m_ui->TaskEndDate);
+    auto* clear = new DateClearFilter(this);
+    m_ui->TaskStartDate->installEventFilter(clear);
+    m_ui->TaskEndDate->installEventFilter(clear);
+
+    m_formatBar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, m_context.pf.actionListRichEdit(), this);
+    m_formatBar->setObjectName(QStringLiteral("RzToolbarTools"));
+    m_formatBar->setAccessibleName(QStringLiteral("Formatting"));
+    static_cast<QBoxLayout*>(layout())->insertWidget(1, m_formatBar);
+    m_formatBar->setBodies({m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ});
+    m_formatBar->bindBody(m_ui->TaskContent, 1);
+    m_formatBar->bindBody(m_ui->TaskAnalysis, 2);
+    m_formatBar->bindBody(m_ui->TaskZJ, 3);
+
+    const LanguageStrings& language = m_context.language;
+    TaskCodes::fillChoiceBox(*m_ui->TaskPRI, TaskCodeField::Priority, language);
+    TaskCodes::fillChoiceBox(*m_ui->TaskStatus, TaskCodeField::Status, language);
+    TaskCodes::fillChoiceBox(*m_ui->AimRelate, TaskCodeField::AimRelate, language);
+    TaskCodes::fillChoiceBox(*m_ui->TaskType, TaskCodeField::Type, language);
+    TaskCodes::selectCode(*m_ui->TaskPRI, QStringLiteral("1"));
+    TaskCodes::selectCode(*m_ui->TaskStatus, QStringLiteral("0"));
+    TaskCodes::selectCode(*m_ui->AimRelate, QStringLiteral("0"));
+
+    SetModified(QStringLiteral("False"));
+    SetTaskCaptions();
+    m_formatBar->DisableFormatting();
+    LoadTaskTemplates();
+
+    // Edits mark the window modified; connected after the templates so that pre-filling does not.
+    const auto changed = [this] { SetModified(QStringLiteral("True")); };
+    for (RichBodyEdit* body : {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ})
+        connect(body, &QTextEdit::textChanged, this, changed);
+    connect(m_ui->TaskTitle, &QLineEdit::textChanged, this, changed);
+    for (QDateTimeEdit* box :
+         {static_cast<QDateTimeEdit*>(m_ui->TaskStartDate), static_cast<QDateTimeEdit*>(m_ui->TaskEndDate),
+          static_cast<QDateTimeEdit*>(m_ui->StartTime), static_cast<QDateTimeEdit*>(m_ui->EndTime)})
+        connect(box, &QDateTimeEdit::dateTimeChanged, this, changed);
+    connect(m_ui->cbAllDayEvent, &QCheckBox::toggled, this, changed);
+    for (QComboBox* box : {m_ui->TaskType, m_ui->TaskPRI, m_ui->TaskStatus, m_ui->AimRelate})
+        connect(box, &QComboBox::currentIndexChanged, this, changed);
+
+    connect(m_ui->TaskStartDateToday, &QToolButton::clicked, this,
+            [this] { m_ui->TaskStartDate->setDate(m_context.clock.today()); });
+    connect(m_ui->TaskEndDateToday, &QToolButton::clicked, this,
+            [this] { m_ui->TaskEndDate->setDate(m_context.clock.today()); });
+    connect(m_ui->ButtonSave, &QPushButton::clicked, this, &TTaskFormModify::ButtonSaveClick);
+    connect(m_ui->ButtonSaveClose, &QPushButton::clicked, this, &TTaskFormModify::ButtonSaveCloseClick);
+    connect(m_ui->ButtonDel, &QPushButton::clicked, this, &TTaskFormModify::ButtonDelClick);
+    connect(m_ui->ButtonClose, &QPushButton::clicked, this, &TTaskFormModify::ButtonCloseClick);
+    connect(m_ui->ButtonHelp, &QPushButton::clicked, this, &TTaskFormModify::ButtonHelpClick);
+    connect(m_ui->AdvOfficePager1, &QTabWidget::currentChanged, this, [this] { m_formatBar->setCurrentBody(0); });
+}
+
+TTaskFormModify::~TTaskFormModify() = default;
+
+void TTaskFormModify::SetModified(const QString& value)
+{
+    if (value == QLatin1String("True"))
+        m_modified = true;
+    else if (value == QLatin1String("False"))
+        m_modified = false;
+}
+
+void TTaskFormModify::SetTaskCaptions()
+{
+    const LanguageStrings& l = m_context.language;
+    const auto t = [&l](const char* key) { return l.text(QLatin1String(key)); };
+    setWindowTitle(t("Lang_Task_Caption"));
+    m_ui->ButtonSaveClose->setText(t("Lang_Public_SaveClose"));
+    m_ui->ButtonSave->setText(t("Lang_Public_Save"));
+    m_ui->ButtonDel->setText(t("Lang_Public_Del"));
+    m_ui->ButtonClose->setText(t("Lang_Public_Close"));
+    m_ui->ButtonHelp->setText(t("Lang_Public_Help"));
+    for (QPushButton* button :
+         {m_ui->ButtonSaveClose, m_ui->ButtonSave, m_ui->ButtonDel, m_ui->ButtonClose, m_ui->ButtonHelp})
+        button->setAccessibleName(button->text());
+    m_ui->AdvOfficePager1->setTabText(0, t("Lang_Task_Basic"));
+    m_ui->AdvOfficePager1->setTabText(1, t("Lang_Task_Analysis"));
+    m_ui->AdvOfficePager1->setTabText(2, t("Lang_Task_ZJ"));
+    m_ui->LabelTitle->setText(t("Lang_Task_Title"));
+    m_ui->LabelStartDate->setText(t("Lang_Task_StartDate"));
+    m_ui->LabelEndDate->setText(t("Lang_Task_EndDate"));
+    m_ui->LabelPriority->setText(t("Lang_Task_Priority"));
+    m_ui->LabelState->setText(t("Lang_Task_Status"));
+    m_ui->LabelAimRelate->setText(t("Lang_Task_AimRelate"));
+    m_ui->LabelType->setText(t("Lang_Task_TaskType"));
+    m_ui->LabelContent->setText(t("Lang_Task_Content"));
+    const QString today = t("Lang_Plan_DisplayDate_Today");
+    m_ui->TaskStartDateToday->setText(today);
+    m_ui->TaskEndDateToday->setText(today);
+    // Labels name their boxes for assistive technology.
+    const std::pair<QLabel*, QWidget*> pairs[] = {
+        {m_ui->LabelTitle, m_ui->TaskTitle},     {m_ui->LabelStartDate, m_ui->TaskStartDate},
+        {m_ui->LabelEndDate, m_ui->TaskEndDate}, {m_ui->LabelPriority, m_ui->TaskPRI},
+        {m_ui->LabelState, m_ui->TaskStatus},    {m_ui->LabelAimRelate, m_ui->AimRelate},
+        {m_ui->LabelType, m_ui->TaskType},       {m_ui->LabelContent, m_ui->TaskContent}};
+    for (const auto& [label, box] : pairs)
+        box->setAccessibleName(label->text());
+    m_ui->TaskAnalysis->setAccessibleName(t("Lang_Task_Analysis"));
+    m_ui->TaskZJ->setAccessibleName(t("Lang_Task_ZJ"));
+}
+
+void TTaskFormModify::LoadTaskTemplates()
+{
+    const auto& ids = m_context.settings.snapshot().taskModules;
+    RichBodyEdit* bodies[] = {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ};
+    for (size_t i = 0; i < ids.size(); ++i) {
+        bool ok = false;
+        const qint64 id = ids[i].trimmed().toLongLong(&ok);
+        if (!ok || id <= 0)
+            continue;
+        TableRow row(m_context.dm, QStringLiteral("TModule"));
+        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty())
+            LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent"));
+    }
+}
+
+void TTaskFormModify::SetTaskDates(const QDate& start, const QDate& end)
+{
+    m_ui->TaskStartDate->setDate(start.isValid() ? start : kNoDate);
+    m_ui->TaskEndDate->setDate(end.isValid() ? end : kNoDate);
+}
+
+void TTaskFormModify::LoadTask(const TableRow& row)
+{
+    m_taskId = row.fieldText(QStringLiteral("TaskID")).trimmed();
+    m_ui->TaskTitle->setText(row.fieldText(QStringLiteral("TaskTitle")).trimmed());
+    const QDateTime start = DateText::toDateTime(row.fieldText(QStringLiteral("TaskStartDate")));
+    const QDateTime end = DateText::toDateTime(row.fieldText(QStringLiteral("TaskEndDate")));
+    m_ui->TaskStartDate->setDate(start.isValid() ? start.date() : kNoDate);
+    m_ui->TaskEndDate->setDate(end.isValid() ? end.date() : kNoDate);
+    if (start.isValid())
+        m_ui->StartTime->setTime(start.time());
+    if (end.isValid())
+        m_ui->EndTime->setTime(end.time());
+    TaskCodes::selectCode(*m_ui->AimRelate, row.fieldText(QStringLiteral("AimRelate")).trimmed());
+    TaskCodes::selectCode(*m_ui->TaskType, row.fieldText(QStringLiteral("TaskType")).trimmed());
+    TaskCodes::selectCode(*m_ui->TaskPRI, row.fieldText(QStringLiteral("TaskPRI")).trimmed());
+    TaskCodes::selectCode(*m_ui->TaskStatus, row.fieldText(QStringLiteral("TaskStatus")).trimmed());
+    // The task's own bodies replace the templates, an empty field included.
+    LoadBodyFromField(*m_ui->TaskContent, row, QStringLiteral("TaskContent"));
+    LoadBodyFromField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis"));
+    LoadBodyFromField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1"));
+}
+
+QString TTaskFormModify::saveError(const char* code) const
+{
+    return m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + QLatin1String(code);
+}
+
+TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
+{
+    if (m_ui->TaskTitle->text().trimmed().isEmpty()) {
+        m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Hint_NeedInput")));
+        return SaveResult::Refused;
+    }
+    const QString guid = TDM::NewGuid();
+    try {
+        TableRow row(m_context.dm, m_tableName);
+        const bool opened = m_taskId.isEmpty() ? row.open(QStringLiteral("TaskAutoID"), guid)
+                                               : row.open(QStringLiteral("TaskID"), m_taskId.toLongLong());
+        if (!opened)
+            throw DataError(row.lastError().toStdString());
+        row.setField(QStringLiteral("TaskAutoID"), guid);
+        row.setField(QStringLiteral("TaskTitle"), m_ui->TaskTitle->text());
+        row.setField(QStringLiteral("TaskDisplay"), QStringLiteral("Y"));
+        row.setField(QStringLiteral("TaskStartDate"), dateValue(m_ui->TaskStartDate));
+        row.setField(QStringLiteral("TaskEndDate"), dateValue(m_ui->TaskEndDate));
+        const auto code = [](const QComboBox* box) {
+            const QString text = TaskCodes::selectedCode(*box);
+            return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+        };
+        row.setField(QStringLiteral("AimRelate"), code(m_ui->AimRelate));
+        row.setField(QStringLiteral("TaskType"), code(m_ui->TaskType));
+        row.setField(QStringLiteral("TaskPRI"), code(m_ui->TaskPRI));
+        row.setField(QStringLiteral("TaskStatus"), code(m_ui->TaskStatus));
+        row.setField(QStringLiteral("RemindDesk"), QStringLiteral(""));
+        row.setField(QStringLiteral("Remind"), QStringLiteral(""));
+        row.setField(QStringLiteral("RemindPar"), QStringLiteral(""));
+        row.setField(QStringLiteral("RemindTime"), DateText::zeroDate());
+        row.setField(QStringLiteral("OperateTime"), DateText::storedDate(m_context.clock.today()));
+        if (!SaveBodyToField(*m_ui->TaskContent, row, QStringLiteral("TaskContent")) ||
+            !SaveBodyToField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis")) ||
+            !SaveBodyToField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1")) || !row.post())
+            throw DataError(row.lastError().toStdString());
+        // A new task remembers the row its first save added, so that later saves update it.
+        if (m_taskId.isEmpty())
+            m_taskId = QString::number(row.rowId());
+    } catch (const std::exception&) {
+        m_context.prompter.warning(saveError(":TaskForm 022"));
+        return SaveResult::Failed;
+    }
+    SetModified(QStringLiteral("False"));
+    RefreshTaskQuery();
+    return SaveResult::Saved;
+}
+
+void TTaskFormModify::ButtonSaveClick()
+{
+    SaveTask();
+}
+
+void TTaskFormModify::ButtonSaveCloseClick()
+{
+    if (SaveTask() == SaveResult::Saved)
+        closeWindow();
+}
+
+void TTaskFormModify::ButtonDelClick()
+{
+    if (!m_modified && m_taskId.isEmpty()) {
+        closeWindow();
+        return;
+    }
+    if (m_context.prompter.askYesNo(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot"))) !=
+        Prompter::Answer::Yes)
+        return;
+    if (!m_taskId.isEmpty()) {
+        const int removed =
+            m_context.dm.ExecSql(QStringLiteral("Delete from ") + m_tableName + QStringLiteral(" Where TaskID=") +
+                                 QString::number(m_taskId.toLongLong()));
+        if (removed > 0)
+            SetModified(QStringLiteral("False"));
+        else if (m_context.dm.lastError().isEmpty())
+            m_context.prompter.warning(saveError(":TaskForm 011"));
+        else
+            m_context.prompter.warning(saveError(":TaskForm 012"));
+    }
+    RefreshTaskQuery();
+    closeWindow();
+}
+
+void TTaskFormModify::ButtonCloseClick()
+{
+    if (m_modified) {
+        switch (m_context.prompter.askYesNoCancel(QStringLiteral("Save Changes?"))) {
+        case Prompter::Answer::Cancel:
+            return;
+        case Prompter::Answer::Yes:
+            SaveTask();
+            break;
+        case Prompter::Answer::No:
+            SetModified(QStringLiteral("False"));
+            break;
+        }
+    }
+    if (m_modified)
+        return;
+    RefreshTaskQuery();
+    closeWindow();
+}
+
+void TTaskFormModify::ButtonHelpClick()
+{
+    m_context.pf.ShowHelpTopic(HelpTopic::TaskEdit);
+}
+
+void TTaskFormModify::RefreshTaskQuery()
+{
+    Q_EMIT taskQueryRefreshNeeded();
+}
+
+void TTaskFormModify::closeWindow()
+{
+    m_closeApproved = true;
+    QDialog::done(QDialog::Accepted);
+}
+
+void TTaskFormModify::done(int result)
+{
+    // Escape and the close box come here: they run the Close button's steps, which may keep the window open.
+    if (m_closeApproved) {
+        QDialog::done(result);
+        return;
+    }
+    ButtonCloseClick();
+}

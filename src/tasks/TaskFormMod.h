@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+struct AppContext;
+class RichFormatBar;
+class TableRow;
+
+namespace Ui {
+class TTaskFormModify;
+}
+
+/// The task editor: subject, dates, codes and the three bodies of one task, saved as one TTask row.
+class TTaskFormModify final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TTaskFormModify)
+
+public:
+    enum class SaveResult
+    {
+        Saved,
+        Failed,
+        Refused // empty subject: nothing written
+    };
+
+    explicit TTaskFormModify(AppContext& context, QWidget* parent = nullptr);
+    ~TTaskFormModify() override;
+
+    /// "True" sets the modified flag, "False" clears it; any other text changes nothing.
+    void SetModified(const QString& value);
+    bool isModified() const { return m_modified; }
+    /// TaskID of the task edited, as decimal text; empty for a new task until its first save.
+    const QString& taskId() const { return m_taskId; }
+
+    /// Start and end of a new task.
+    void SetTaskDates(const QDate& start, const QDate& end);
+    /// Fills every control from a TTask row, the bodies over the templates.
+    void LoadTask(const TableRow& row);
+
+    SaveResult SaveTask();
+    void ButtonSaveClick();
+    void ButtonSaveCloseClick();
+    void ButtonDelClick();
+    void ButtonCloseClick();
+    void ButtonHelpClick();
+
+    RichFormatBar* formatBar() const { return m_formatBar; }
+
+Q_SIGNALS:
+    /// The task list must re-open its query (after a save, a delete or a close).
+    void taskQueryRefreshNeeded();
+
+public Q_SLOTS:
+    void done(int result) override;
+
+private:
+    void SetTaskCaptions();
+    void LoadTaskTemplates();
+    void RefreshTaskQuery();
+    void closeWindow();
+    QString saveError(const char* code) const;
+
+    AppContext& m_context;
+    std::unique_ptr<Ui::TTaskFormModify> m_ui;
+    RichFormatBar* m_formatBar;
+    QString m_tableName;
+    QString m_taskId;
+    bool m_modified = false;
+    bool m_closeApproved = false;
+};

@@ -1,0 +1,354 @@
+#include "templates/ModualForm.h"
+
+#include "ui_ModualForm.h"
+
+#include "options/Language.h"
+#include "shared/AppContext.h"
+#include "shared/Prompter.h"
+#include "shared/PublicFunc.h"
+#include "shared/RichBodyField.h"
+#include "storage/FDataModule.h"
+#include "templates/ModualFormUse.h"
+#include "templates/TemplatePlaces.h"
+#include "widgets/richedit/ActionListRichEdit.h"
+#include "widgets/richedit/RichFormatBar.h"
+
+#include <QItemSelectionModel>
+#include <QShowEvent>
+#include <QStyle>
+#include <functional>
+
+namespace {
+const QString kNewTemplates = QStringLiteral("New Templates");
+const QString kReviewTemplates = QStringLiteral("Review Templates");
+
+// Lets the window refuse a move of the current node (the save question answered Cancel). A refused
+// node is kept from being selected by the same click as well.
+class GuardedSelectionModel final : public QItemSelectionModel
+{
+public:
+    GuardedSelectionModel(QAbstractItemModel* model, QObject* parent, std::function<bool()> mayMove)
+        : QItemSelectionModel(model, parent), m_mayMove(std::move(mayMove))
+    {
+    }
+
+    using QItemSelectionModel::select;
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index != currentIndex() && !m_mayMove()) {
+            m_refused = index;
+            return;
+        }
+        m_refused = QPersistentModelIndex();
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (m_refused.isValid() && selection.contains(m_refused))
+            return;
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    std::function<bool()> m_mayMove;
+    QPersistentModelIndex m_refused;
+};
+
+MValue nodeData(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, Qt::UserRole).value<MValue>() : MValue{};
+}
+} // namespace
+
+TModualFor::TModualFor(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      m_context(context), m_ui(std::make_unique<Ui::TModualFor>()), m_actions(std::make_unique<ActionListRichEdit>())
+{
+    m_ui->setupUi(this);
+
+    QStyle* st = style();
+    m_ui->RzToolButtonNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    m_ui->RzToolButtonSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    m_ui->RzToolButtonDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    m_ui->RzToolButtonAssign->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
+    m_ui->RzToolButtonHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    m_ui->RzPanelTop->setStyleSheet(
+        QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
+    m_ui->RzSplitter1->setStretchFactor(1, 1);
+    m_ui->RzSplitter1->setSizes({180, 720});
+
+    // The template manager's formatting bar stays enabled: there is one body only.
+    m_formatBar = new RichFormatBar(RichFormatBar::Kind::TemplateManager, *m_actions, m_ui->RzPanel1);
+    m_ui->layoutEditor->insertWidget(0, m_formatBar);
+    m_formatBar->bindBody(m_ui->RichViewEdit1, 1);
+    m_actions->setEditor(m_ui->RichViewEdit1);
+
+    auto* guard = new GuardedSelectionModel(m_ui->RzTreeView1->model(), m_ui->RzTreeView1,
+                                            [this] { return RzTreeView1Changing(); });
+    QItemSelectionModel* old = m_ui->RzTreeView1->selectionModel();
+    m_ui->RzTreeView1->setSelectionModel(guard);
+    delete old;
+
+    // QTreeWidget's own current-item signal stays with the selection model it was built with.
+    connect(guard, &QItemSelectionModel::currentChanged, this,
+            [this] { RzTreeView1Change(m_ui->RzTreeView1->currentItem()); });
+    connect(m_ui->RzTreeView1, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { RzTreeView1Edited(item); });
+    connect(m_ui->RzToolButtonNew, &QToolButton::clicked, this, &TModualFor::RzToolButtonNewClick);
+    connect(m_ui->RzToolButtonSave, &QToolButton::clicked, this, &TModualFor::RzToolButtonSaveClick);
+    connect(m_ui->RzToolButtonDel, &QToolButton::clicked, this, &TModualFor::RzToolButtonDelClick);
+    connect(m_ui->RzToolButtonAssign, &QToolButton::clicked, this, &TModualFor::RzToolButtonAssignClick);
+    connect(m_ui->RzToolButtonHelp, &QToolButton::clicked, this,
+            [this] { m_context.pf.ShowHelpTopic(HelpTopic::Templates); });
+    connect(m_ui->RichViewEdit1, &QTextEdit::textChanged, this, &TModualFor::RichViewEdit1Change);
+
+    ApplyLanguage();
+    RzTreeView1Change(nullptr);
+}
+
+TModualFor::~TModualFor() = default;
+
+void TModualFor::execute(AppContext& context, QWidget* parent)
+{
+    TModualFor window(context, parent);
+    window.exec();
+}
+
+void TModualFor::ApplyLanguage()
+{
+    const LanguageStrings& lang = m_context.language;
+    setWindowTitle(lang.text(QStringLiteral("Lang_MODUAL_Caption")));
+    m_ui->RzToolButtonNew->setText(lang.text(QStringLiteral("Lang_MODUAL_New")));
+    m_ui->RzToolButtonSave->setText(lang.text(QStringLiteral("Lang_MODUAL_Save")));
+    m_ui->RzToolButtonDel->setText(lang.text(QStringLiteral("Lang_MODUAL_Delete")));
+    m_ui->RzToolButtonAssign->setText(lang.text(QStringLiteral("Lang_MODUAL_Assign")));
+    m_ui->RzToolButtonHelp->setText(lang.text(QStringLiteral("Lang_Public_Help")));
+    for (QToolButton* button : {m_ui->RzToolButtonNew, m_ui->RzToolButtonSave, m_ui->RzToolButtonDel,
+                                m_ui->RzToolButtonAssign, m_ui->RzToolButtonHelp})
+        button->setAccessibleName(button->text());
+}
+
+void TModualFor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        BuildTree();
+    }
+}
+
+bool TModualFor::BuildTree()
+{
+    if (m_modified) {
+        SaveQuestion();
+        if (m_refused)
+            return false;
+    }
+    m_building = true;
+    QTreeWidget* tree = m_ui->RzTreeView1;
+    tree->clear();
+    QIcon groupIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
+    groupIcon.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Selected);
+    const QIcon templateIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    auto addGroup = [&](int kind, const QString& caption) {
+        auto* group = new QTreeWidgetItem(tree, {caption});
+        group->setData(0, Qt::UserRole, QVariant::fromValue(MValue{kind, QStringLiteral("root"), caption}));
+        group->setIcon(0, groupIcon);
+        group->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        group->setExpanded(true);
+        return group;
+    };
+    m_groupNew = addGroup(1, kNewTemplates);
+    m_groupReview = addGroup(2, kReviewTemplates);
+
+    TDM& dm = m_context.dm;
+    dm.OpenQuery(QStringLiteral("SELECT * FROM TModule"));
+    try {
+        if (dm.DMQuery.isOpen()) {
+            for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
+                const QString type = dm.DMQuery.fieldText(QStringLiteral("TypeID"));
+                QTreeWidgetItem* group = type == QLatin1String("1")   ? m_groupNew
+                                         : type == QLatin1String("2") ? m_groupReview
+                                                                      : nullptr;
+                if (!group)
+                    continue;
+                const MValue data{type.toInt(), dm.DMQuery.fieldText(QStringLiteral("ModuleID")),
+                                  dm.DMQuery.fieldText(QStringLiteral("ModuleName"))};
+                auto* node = new QTreeWidgetItem(group, {data.Caption});
+                node->setData(0, Qt::UserRole, QVariant::fromValue(data));
+                node->setIcon(0, templateIcon);
+                node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            }
+        }
+    } catch (const DataError&) {
+        // A table without the expected columns shows the groups only.
+    }
+    dm.DMQuery.close();
+    m_building = false;
+    RzTreeView1Change(nullptr);
+    return true;
+}
+
+void TModualFor::SaveQuestion()
+{
+    if (!m_modified) {
+        m_refused = false;
+        return;
+    }
+    m_refused = false;
+    switch (m_context.prompter.askYesNoCancel(QStringLiteral("Save Changes?"))) {
+    case Prompter::Answer::Yes:
+        RzToolButtonSaveClick();
+        m_modified = false;
+        m_refused = false;
+        break;
+    case Prompter::Answer::No:
+        m_modified = false;
+        m_refused = false;
+        break;
+    case Prompter::Answer::Cancel:
+        m_refused = true;
+        break;
+    }
+}
+
+bool TModualFor::RzTreeView1Changing()
+{
+    if (m_building)
+        return true;
+    SaveQuestion();
+    return !m_refused;
+}
+
+void TModualFor::RzTreeView1Change(QTreeWidgetItem* current)
+{
+    if (m_building || m_modified || m_refused)
+        return;
+    if (current)
+        current->setExpanded(true);
+    const MValue data = nodeData(current);
+    const bool isTemplate = current && data.isTemplate();
+    m_ui->RzPanelDescibe->setVisible(!isTemplate);
+    m_ui->RzPanel1->setVisible(isTemplate);
+    m_ui->RzToolButtonDel->setEnabled(isTemplate);
+    m_ui->RzToolButtonAssign->setEnabled(isTemplate);
+    m_loading = true;
+    if (isTemplate) {
+        LoadTemplateBody(m_context.dm, data.Key, *m_ui->RichViewEdit1);
+        m_ui->ModualUsed->setText(UsePlaceText(m_context.dm, data.Key));
+    } else {
+        m_ui->RichViewEdit1->clearBody();
+        m_ui->ModualUsed->clear();
+    }
+    m_loading = false;
+}
+
+void TModualFor::RzTreeView1Edited(QTreeWidgetItem* item)
+{
+    if (m_building || !item)
+        return;
+    MValue data = nodeData(item);
+    const QString typed = item->text(0);
+    if (!data.isTemplate() || typed == data.Caption)
+        return;
+    // The typed name travels as a parameter, never inside the statement.
+    TDM& dm = m_context.dm;
+    const int changed =
+        dm.ExecSql(QStringLiteral("UPDATE TModule SET ModuleName = ? WHERE ModuleID = ?"), {typed, data.Key});
+    if (changed == 0)
+        showError(dm.lastError().isEmpty() ? " Modual 030" : " Modual 040");
+    data.Caption = typed;
+    m_building = true;
+    item->setData(0, Qt::UserRole, QVariant::fromValue(data));
+    m_building = false;
+}
+
+void TModualFor::RzToolButtonNewClick()
+{
+    QTreeWidgetItem* current = m_ui->RzTreeView1->currentItem();
+    if (!current)
+        return;
+    // The rebuild that follows leaves no template shown: unsaved edits are settled first.
+    SaveQuestion();
+    if (m_refused)
+        return;
+    const int kind = nodeData(current).Kind == 2 ? 2 : 1;
+    TDM& dm = m_context.dm;
+    const int added = dm.ExecSql(QStringLiteral("INSERT INTO TModule (TypeID, TLanguage, ModuleName) VALUES ('%1', "
+                                                "'self', 'New Template')")
+                                     .arg(kind));
+    if (added == 0)
+        showError(dm.lastError().isEmpty() ? " Modual 050" : " Modual 060");
+    BuildTree();
+}
+
+void TModualFor::RzToolButtonSaveClick()
+{
+    const MValue data = selectedNode();
+    if (!data.isTemplate() || !m_ui->RzPanel1->isVisibleTo(this))
+        return;
+    TableRow row(m_context.dm, QStringLiteral("TModule"));
+    bool saved = row.open(QStringLiteral("ModuleID"), data.Key) && !row.isEmpty();
+    // A template deleted meanwhile is not brought back by saving.
+    saved = saved && SaveBodyToField(*m_ui->RichViewEdit1, row, QStringLiteral("ModuleContent")) && row.post();
+    row.close();
+    if (!saved) {
+        m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
+        return;
+    }
+    m_modified = false;
+}
+
+void TModualFor::RzToolButtonDelClick()
+{
+    const MValue data = selectedNode();
+    if (!data.isTemplate())
+        return;
+    SaveQuestion();
+    if (m_refused)
+        return;
+    if (m_context.prompter.askYesNo(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot"))) ==
+        Prompter::Answer::Yes) {
+        TDM& dm = m_context.dm;
+        const int deleted = dm.ExecSql(QStringLiteral("DELETE FROM TModule WHERE ModuleID = ?"), {data.Key});
+        if (deleted == 0)
+            showError(dm.lastError().isEmpty() ? " Modual 010" : " Modual 020");
+        else
+            m_modified = false;
+    }
+    BuildTree();
+}
+
+void TModualFor::RzToolButtonAssignClick()
+{
+    const MValue data = selectedNode();
+    if (!data.isTemplate())
+        return;
+    TModualFormUseT::execute(
+        m_context, data.Key, data.Caption, [this](const QString& text) { m_ui->ModualUsed->setText(text); }, this);
+}
+
+void TModualFor::RichViewEdit1Change()
+{
+    if (!m_loading && !m_building)
+        m_modified = true;
+}
+
+void TModualFor::reject()
+{
+    SaveQuestion();
+    if (!m_refused)
+        QDialog::reject();
+}
+
+void TModualFor::showError(const char* code)
+{
+    m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + QLatin1String(code));
+}
+
+MValue TModualFor::selectedNode() const
+{
+    return nodeData(m_ui->RzTreeView1->currentItem());
+}

@@ -1,0 +1,66 @@
+#include "templates/TemplatePlaces.h"
+
+#include "shared/RichBodyField.h"
+#include "storage/FDataModule.h"
+#include "widgets/richedit/RichBodyEdit.h"
+
+#include <QStringList>
+
+bool LoadTemplateBody(TDM& dm, const QString& id, RichBodyEdit& editor, QString* error)
+{
+    editor.clearBody();
+    TableRow row(dm, QStringLiteral("TModule"));
+    // The id is bound as a parameter: it may come from a settings file edited by hand.
+    if (!row.open(QStringLiteral("ModuleID"), id) || row.isEmpty())
+        return false;
+    const bool loaded = LoadBodyFromField(editor, row, QStringLiteral("ModuleContent"), error);
+    row.close();
+    return loaded;
+}
+
+QString UsePlaceText(TDM& dm, const QString& id)
+{
+    dm.OpenQuery(QStringLiteral("SELECT UsePlace FROM TModule WHERE ModuleID = ?"), {id});
+    QVariant stored;
+    try {
+        if (dm.DMQuery.isOpen() && dm.DMQuery.recordCount() > 0) {
+            dm.DMQuery.first();
+            stored = dm.DMQuery.fieldByName(QStringLiteral("UsePlace"));
+        }
+    } catch (const DataError&) {
+        stored = QVariant();
+    }
+    dm.DMQuery.close();
+    if (stored.isNull())
+        return {};
+
+    QString list;
+    for (const QString& piece : stored.toString().split(QLatin1Char(','))) {
+        const QString code = piece.trimmed();
+        if (code.isEmpty())
+            continue;
+        QString caption;
+        for (const UsePlace& place : UsePlaces) {
+            if (code == QLatin1String(place.code))
+                caption = QString::fromUtf16(place.caption);
+        }
+        // An unknown code leaves an empty entry between commas, except before the first caption.
+        if (list.isEmpty())
+            list = caption;
+        else
+            list += QLatin1Char(',') + caption;
+    }
+    return QString::fromUtf16(UsePlaceLead) + list;
+}
+
+QString UsePlaceList(const QStringList& checkedCodes)
+{
+    // Empty, never null: a null text would be stored as "never confirmed".
+    QString list = QStringLiteral("");
+    for (const UsePlace& place : UsePlaces) {
+        const QString code = QLatin1String(place.code);
+        if (checkedCodes.contains(code))
+            list += QLatin1Char(',') + code;
+    }
+    return list;
+}

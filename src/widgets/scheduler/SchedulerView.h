@@ -1,0 +1,227 @@
+#pragma once
+
+#include "widgets/scheduler/SchedulerItem.h"
+#include "widgets/scheduler/SchedulerLayout.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QTime>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QMenu;
+class QScrollBar;
+class QTimer;
+
+/// A calendar control: day, work-week, week and month views of the items of a SchedulerSource, with a time
+/// grid (work hours shaded, all-day band, current-time line), a time selection, moving and resizing items by
+/// mouse, keyboard navigation between items and context menus. It changes no item itself: every change the
+/// user makes is announced by a signal, and the owner writes it and calls refresh().
+class SchedulerView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SchedulerView)
+
+public:
+    explicit SchedulerView(QWidget* parent = nullptr);
+    ~SchedulerView() override;
+
+    /// The items shown; not owned. Reads the items of the shown days at once.
+    void setSource(SchedulerSource* source);
+    /// The current moment, for "today" and the current-time line.
+    void setClock(std::function<QDateTime()> clock);
+    QDateTime now() const { return m_clock(); }
+
+    /// Work hours, shaded in the time grid; an invalid time keeps 8:00 to 18:00.
+    void setWorkTime(QTime start, QTime end);
+    QTime workStart() const { return m_workStart; }
+    QTime workEnd() const { return m_workEnd; }
+    /// Work days as Qt::DayOfWeek numbers (1 Monday .. 7 Sunday); they decide the work-week view.
+    void setWorkDays(const QSet<int>& days);
+    QSet<int> workDays() const { return m_workDays; }
+    void setFirstDayOfWeek(Qt::DayOfWeek day);
+    Qt::DayOfWeek firstDayOfWeek() const { return m_firstDayOfWeek; }
+    /// Minutes per row of the time grid; moves, resizes and selections snap to it.
+    void setTimeScale(int minutes);
+    int timeScale() const { return m_scale; }
+
+    /// Shows the view of the kind for a day (its week, its month ...); emits shownDaysChanged.
+    void showView(SchedulerViewKind kind, QDate day);
+    /// Shows consecutive days: up to fourteen in the time grid, more as whole weeks in the month layout.
+    void showDayRange(QDate first, QDate last);
+    /// Brings a date into view: nothing when it is shown, otherwise the shown days move so that the view of the
+    /// same kind holds it.
+    void goToDate(QDate date);
+    SchedulerViewKind viewKind() const { return m_kind; }
+    QList<QDate> shownDays() const { return m_days; }
+    bool isTimeGrid() const { return m_kind != SchedulerViewKind::Month; }
+
+    /// Reads the items of the shown days from the source again.
+    void refresh();
+    /// The items of the shown days, in order of start.
+    const QList<SchedulerItem>& shownItems() const { return m_items; }
+
+    /// The selected time range; all-day selections cover whole days.
+    QDateTime selectionStart() const { return m_selStart; }
+    QDateTime selectionEnd() const { return m_selEnd; }
+    bool isSelectionAllDay() const { return m_selAllDay; }
+    void setSelection(const QDateTime& start, const QDateTime& end, bool allDay = false);
+
+    /// The item that keyboard commands act on; empty when none.
+    QString currentItemId() const;
+    void setCurrentItem(const QString& id);
+
+    /// Where an item is drawn (its first piece), in widget coordinates; empty when it is not visible.
+    QRect itemRect(const QString& id) const;
+    /// The time-grid cell holding a moment (time-grid views), or the day cell (month view).
+    QRect cellRect(const QDateTime& moment) const;
+    /// Scrolls the time grid so that the time is at its top.
+    void scrollToTime(QTime time);
+
+    /// The context menu for a point: the item menu over an item, the time menu elsewhere.
+    std::unique_ptr<QMenu> createContextMenu(const QPoint& pos);
+    /// Starts editing the subject of the current item in place.
+    void editSubject();
+    /// The in-place subject editor while it is open.
+    QLineEdit* subjectEditor() const { return m_editor; }
+
+    /// Text of an item's time as the control shows it (for tooltips and assistive technology).
+    static QString timeText(const SchedulerItem& item);
+
+Q_SIGNALS:
+    void itemMoved(const QString& id, const QDateTime& start, const QDateTime& end);
+    void itemResized(const QString& id, const QDateTime& start, const QDateTime& end);
+    void subjectEdited(const QString& id, const QString& subject);
+    void deleteRequested(const QString& id);
+    /// Open the item, or (series) the series it belongs to.
+    void openRequested(const QString& id, bool series);
+    void newRequested(const QDateTime& start, const QDateTime& end, bool allDay, bool recurring);
+    void showTimeAsRequested(const QString& id, int state);
+    void labelRequested(const QString& id, quint32 colorValue);
+    void selectionChanged(const QDateTime& start, const QDateTime& end, bool allDay);
+    void currentItemChanged(const QString& id);
+    void shownDaysChanged(QDate first, QDate last);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    /// One drawn piece of an item.
+    struct ItemBox
+    {
+        int item = -1;
+        QRect rect;
+        bool inGrid = false;
+        bool startsHere = true;
+        bool endsHere = true;
+    };
+    enum class DragMode
+    {
+        None,
+        Select,
+        Move,
+        ResizeStart,
+        ResizeEnd
+    };
+    /// Empty strip at the right of a day column, where a click selects time beside the items.
+    static constexpr int ItemGap = 6;
+    /// An item's drawn extent in wall-clock seconds (Julian day * 86400 + seconds of the day): layout compares
+    /// times very often, and converting local date-times through the time zone each time is slow.
+    struct ItemTimes
+    {
+        qint64 start = 0;
+        qint64 end = 0;
+        QDate first;
+        QDate last;
+        bool band = false;
+    };
+    /// Where a point falls: a moment in the grid, or a day in the all-day band or month view.
+    struct HitTime
+    {
+        bool valid = false;
+        bool allDay = false;
+        QDateTime moment;
+    };
+
+    void setDays(SchedulerViewKind kind, const QList<QDate>& days);
+    void relayout();
+    void layoutGridItems();
+    void layoutBandItems(const QList<int>& items, const QRect& area, int rowHeight, int cellsPerRow);
+    int slotCount() const;
+    int slotHeight() const;
+    int bandRows() const;
+    QRect dayColumn(int dayIndex) const;
+    QRect monthCell(int dayIndex) const;
+    int gridTop() const { return m_gridArea.top() - m_scroll; }
+    int yForTime(QDate day, const QDateTime& moment) const;
+    HitTime hitTime(const QPoint& pos) const;
+    int boxAt(const QPoint& pos) const;
+    ItemTimes timesOf(const SchedulerItem& item) const;
+    bool isBandItem(int index) const { return m_times.at(index).band; }
+    int indexOfItem(const QString& id) const;
+
+    void paintGrid(QPainter& p);
+    void paintMonth(QPainter& p);
+    void paintItem(QPainter& p, const ItemBox& box, const QRect& rect) const;
+    void paintHeader(QPainter& p);
+
+    void applySelection(const QDateTime& start, const QDateTime& end, bool allDay);
+    void moveSelection(int key, bool extend);
+    void stepCurrentItem(bool forward);
+    void dragPreview(const QPoint& pos, QDateTime& start, QDateTime& end) const;
+    void finishSubjectEdit(bool commit);
+    void chooseGoToDate();
+    void notifyAccessibility();
+
+    SchedulerSource* m_source = nullptr;
+    std::function<QDateTime()> m_clock;
+    QTime m_workStart{8, 0};
+    QTime m_workEnd{18, 0};
+    QSet<int> m_workDays{1, 2, 3, 4, 5};
+    Qt::DayOfWeek m_firstDayOfWeek = Qt::Monday;
+    int m_scale = 30;
+
+    SchedulerViewKind m_kind = SchedulerViewKind::Day;
+    QList<QDate> m_days;
+    QList<SchedulerItem> m_items;
+    QList<ItemTimes> m_times;
+    QList<ItemBox> m_boxes;
+    int m_current = -1;
+
+    QDateTime m_selStart;
+    QDateTime m_selEnd;
+    bool m_selAllDay = false;
+    QDateTime m_selAnchor;
+
+    QRect m_headerArea;
+    QRect m_bandArea;
+    QRect m_gridArea;
+    int m_rulerWidth = 0;
+    int m_bandRowCount = 0;
+    int m_scroll = 0;
+    QScrollBar* m_scrollBar;
+    QTimer* m_minuteTimer;
+    QLineEdit* m_editor = nullptr;
+
+    DragMode m_drag = DragMode::None;
+    int m_dragItem = -1;
+    QPoint m_pressPos;
+    HitTime m_pressTime;
+    QDateTime m_dragStart;
+    QDateTime m_dragEnd;
+    bool m_dragMoved = false;
+};

@@ -1,0 +1,396 @@
+// The plan list and its filter tree, driven through the widgets; effects checked in the database and the
+// settings file.
+#include "PlanTestData.h"
+
+#include "mainwindow/Main.h"
+#include "plans/PlanFormMod.h"
+#include "plans/PlanFrameList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using GroupTitles = QMap<QString, QStringList>;
+
+namespace {
+const QString kSaveErr = QStringLiteral("Error(Pls Close the Application and retry)");
+const QString kAskDelete = QStringLiteral("Are you sure you want to delete this item?");
+} // namespace
+
+class TestPlanList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void groupsColumnsAndTexts();
+    void filterSelectsPlans_data();
+    void filterSelectsPlans();
+    void calendarDayRebuildsTheList();
+    void mainWindowFilterStatesPersisted();
+    void listDelete_data();
+    void listDelete();
+    void badInputIsListed();
+    void menuAndDoubleClickRunTheEditor();
+    void menuShortcutsAreDistinct();
+
+private:
+    void makeFrame(const QByteArray& states = QByteArray());
+    /// Titles of each group, by group caption.
+    QMap<QString, QStringList> listed() const;
+    QTreeWidgetItem* itemOf(qint64 id) const;
+
+    std::unique_ptr<PlanRun> m_run;
+    std::unique_ptr<QWidget> m_window;
+    TFraPlanList* m_frame = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
+};
+
+void TestPlanList::init()
+{
+    m_run = std::make_unique<PlanRun>();
+    QVERIFY(m_run->ok);
+}
+
+void TestPlanList::cleanup()
+{
+    m_window.reset();
+    m_run.reset();
+}
+
+// A window holding the frame, a filter tree and a calendar, as the Plan page does.
+void TestPlanList::makeFrame(const QByteArray& states)
+{
+    if (!states.isEmpty())
+        m_run->writePlanSettings(states);
+    m_window = std::make_unique<QWidget>();
+    auto* layout = new QHBoxLayout(m_window.get());
+    m_tree = new QTreeWidget;
+    m_calendar = new QCalendarWidget;
+    m_frame = new TFraPlanList(m_run->t.context);
+    layout->addWidget(m_tree);
+    layout->addWidget(m_calendar);
+    layout->addWidget(m_frame);
+    m_frame->InitPlanList();
+    m_frame->attachFilter(m_tree, m_calendar);
+    m_frame->BuildPlanCheckTree();
+    m_frame->ApplyPlanFilter();
+    m_window->resize(1200, 600);
+    m_window->show();
+}
+
+QMap<QString, QStringList> TestPlanList::listed() const
+{
+    QMap<QString, QStringList> groups;
+    QTreeWidget* list = m_frame->list();
+    for (int g = 0; g < list->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = list->topLevelItem(g);
+        QStringList titles;
+        for (int i = 0; i < group->childCount(); ++i)
+            titles.append(group->child(i)->text(TFraPlanList::ColTitle));
+        groups.insert(group->text(0), titles);
+    }
+    return groups;
+}
+
+QTreeWidgetItem* TestPlanList::itemOf(qint64 id) const
+{
+    const auto found =
+        m_frame->list()->findItems(QString::number(id), Qt::MatchExactly | Qt::MatchRecursive, TFraPlanList::ColPlanID);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+void TestPlanList::groupsColumnsAndTexts()
+{
+    const qint64 month = m_run->addPlan(4, "2", "2024-03-01 00:00:00", "2024-03-31 00:00:00", "March", "2024-03-10");
+    m_run->addPlan(1, "0", QVariant(), QVariant(), "Life");
+    m_run->addPlan(4, "1", "2024-04-01 00:00:00", "2024-04-30 00:00:00", "April", "2024-04-10");
+    makeFrame();
+
+    QTreeWidget* list = m_frame->list();
+    QCOMPARE(list->topLevelItemCount(), 6);
+    const QStringList expectedGroups{"Life Plan (1)",  "Year Plan (0)", "Quater Plan (0)",
+                                     "Month Plan (2)", "Week Plan (0)", "Day Plan (0)"};
+    for (int g = 0; g < 6; ++g)
+        QCOMPARE(list->topLevelItem(g)->text(0), expectedGroups[g]);
+    QCOMPARE(listed().value("Month Plan (2)"), QStringList({"March", "April"}));
+
+    QTreeWidgetItem* item = itemOf(month);
+    QVERIFY(item);
+    QStringList texts;
+    for (int col = 1; col < TFraPlanList::ColumnCount; ++col)
+        texts.append(item->text(col));
+    QCOMPARE(texts, QStringList({"4", QString::number(month), "March", "Complete", "2024-03-01", "2024-03-31",
+                                 "2024-01-03 10:15:00"}));
+    QVERIFY(itemOf(month + 1));
+    QCOMPARE(itemOf(month + 1)->text(TFraPlanList::ColStart), QString()); // the life plan has no dates
+
+    QVERIFY(list->isColumnHidden(TFraPlanList::ColKind));
+    QVERIFY(list->isColumnHidden(TFraPlanList::ColPlanID));
+    QCOMPARE(list->columnWidth(TFraPlanList::ColTitle), 290);
+    QCOMPARE(list->columnWidth(TFraPlanList::ColState), 80);
+    QCOMPARE(list->columnWidth(TFraPlanList::ColStart), 100);
+    QStringList captions;
+    for (int col = TFraPlanList::ColTitle; col < TFraPlanList::ColumnCount; ++col)
+        captions.append(list->headerItem()->text(col));
+    QCOMPARE(captions, QStringList({"Title", "State", "Start Date", "End Date", "Test"}));
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->text(), QStringLiteral("Quater Plan"));
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->text(), QStringLiteral("Refresh"));
+}
+
+void TestPlanList::filterSelectsPlans_data()
+{
+    QTest::addColumn<QByteArray>("states");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<GroupTitles>("expected");
+
+    // Entries: 1 today, 2 week, 3 month, 4 year, 5 all; 7-10 states; 12-17 kinds.
+    const QByteArray onlyWeek = "PlanCheckTree_1=1\nPlanCheckTree_3=1\nPlanCheckTree_4=1\nPlanCheckTree_5=1\n";
+    QTest::newRow("week of Sunday 31 March")
+        << onlyWeek << QDate(2024, 3, 31)
+        << QMap<QString, QStringList>{{"Life Plan (2)", {"Life, no dates", "Life, dated 2020"}},
+                                      {"Year Plan (1)", {"Year 2024"}},
+                                      {"Quater Plan (0)", {}},
+                                      {"Month Plan (1)", {"March"}},
+                                      {"Week Plan (0)", {}},
+                                      {"Day Plan (1)", {"25 March"}}};
+    QTest::newRow("only life plans, today")
+        << QByteArray("PlanCheckTree_2=1\nPlanCheckTree_3=1\nPlanCheckTree_4=1\nPlanCheckTree_5=1\n"
+                      "PlanCheckTree_13=1\nPlanCheckTree_14=1\nPlanCheckTree_15=1\nPlanCheckTree_16=1\n"
+                      "PlanCheckTree_17=1\n")
+        << QDate(2024, 3, 31) << QMap<QString, QStringList>{{"Life Plan (2)", {"Life, no dates", "Life, dated 2020"}}};
+    QTest::newRow("state filter, all dates")
+        << QByteArray("PlanCheckTree_7=1\nPlanCheckTree_8=1\nPlanCheckTree_10=1\n") << QDate(2024, 3, 31)
+        << QMap<QString, QStringList>{{"Life Plan (0)", {}},   {"Year Plan (1)", {"Year 2024"}},
+                                      {"Quater Plan (0)", {}}, {"Month Plan (0)", {}},
+                                      {"Week Plan (0)", {}},   {"Day Plan (0)", {}}};
+    QTest::newRow("no state checked")
+        << QByteArray("PlanCheckTree_7=1\nPlanCheckTree_8=1\nPlanCheckTree_9=1\nPlanCheckTree_10=1\n")
+        << QDate(2024, 3, 31)
+        << QMap<QString, QStringList>{{"Life Plan (0)", {}},  {"Year Plan (0)", {}}, {"Quater Plan (0)", {}},
+                                      {"Month Plan (0)", {}}, {"Week Plan (0)", {}}, {"Day Plan (0)", {}}};
+    QTest::newRow("no kind checked")
+        << QByteArray("PlanCheckTree_12=1\nPlanCheckTree_13=1\nPlanCheckTree_14=1\nPlanCheckTree_15=1\n"
+                      "PlanCheckTree_16=1\nPlanCheckTree_17=1\n")
+        << QDate(2024, 3, 31) << QMap<QString, QStringList>{};
+}
+
+void TestPlanList::filterSelectsPlans()
+{
+    QFETCH(QByteArray, states);
+    QFETCH(QDate, date);
+    QFETCH(GroupTitles, expected);
+    m_run->addPlan(1, "1", QVariant(), QVariant(), "Life, no dates");
+    m_run->addPlan(1, "1", "2020-01-01 00:00:00", "2020-12-31 00:00:00", "Life, dated 2020");
+    m_run->addPlan(2, "2", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Year 2024", "2024-03-01");
+    m_run->addPlan(4, "1", "2024-03-01 00:00:00", "2024-03-31 00:00:00", "March", "2024-03-01");
+    m_run->addPlan(6, "0", "2024-03-25 00:00:00", "2024-03-25 00:00:00", "25 March", "2024-03-25");
+    m_run->addPlan(6, "0", "2024-04-01 00:00:00", "2024-04-01 00:00:00", "1 April", "2024-04-01");
+    m_run->t.clock.current = QDateTime(date, QTime(8, 0));
+    makeFrame(states);
+    QCOMPARE(listed(), expected);
+    QCOMPARE(m_frame->lastStatement().isEmpty(), expected.isEmpty());
+}
+
+void TestPlanList::calendarDayRebuildsTheList()
+{
+    m_run->addPlan(6, "0", "2024-03-25 00:00:00", "2024-03-25 00:00:00", "25 March", "2024-03-25");
+    makeFrame("PlanCheckTree_2=1\nPlanCheckTree_3=1\nPlanCheckTree_4=1\nPlanCheckTree_5=1\n"); // today only
+    QCOMPARE(m_frame->groupOf(6)->childCount(), 0);
+    const QByteArray before = TestFolders::readFile(m_run->t.settings.filePath());
+    m_calendar->setSelectedDate(QDate(2024, 3, 25));
+    QCOMPARE(m_frame->planDate(), QDate(2024, 3, 25));
+    QCOMPARE(m_frame->groupOf(6)->childCount(), 1);
+    QCOMPARE(TestFolders::readFile(m_run->t.settings.filePath()), before);
+}
+
+void TestPlanList::mainWindowFilterStatesPersisted()
+{
+    m_run->writePlanSettings("Plan_QuaterModuleWork=1\nPlanCheckTree_14=3\n");
+    m_run->addPlan(3, "1", "2024-01-01 00:00:00", "2024-03-31 00:00:00", "Q1", "2024-03-01");
+    m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Year", "2024-03-01");
+    TMainForm main(m_run->t.context);
+    main.show();
+    main.SelectModulePage(QStringLiteral("NavPagePlan"));
+
+    auto* tree = main.findChild<QTreeWidget*>(QStringLiteral("PlanCheckTree"));
+    auto* frame = main.findChild<TFraPlanList*>();
+    QVERIFY(tree && frame);
+    QVERIFY(main.findChild<QWidget*>(QStringLiteral("PlanListPanel"))->isAncestorOf(frame));
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(2)->childCount(), 5); // the quarter plan is not in use
+    QVERIFY(tree->findItems(QStringLiteral("Quater Plan"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    QVERIFY(!frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->isVisible());
+    QVERIFY(!frame->groupOf(3));
+    QVERIFY(frame->list()->findItems("Q1", Qt::MatchExactly | Qt::MatchRecursive, TFraPlanList::ColTitle).isEmpty());
+
+    auto* newPlan = main.findChild<QAction*>(QStringLiteral("RzToolButtonPlanNew"));
+    QCOMPARE(newPlan->menu(), frame->MnuPopupPlanNew());
+    QVERIFY(newPlan->isEnabled());
+
+    // Unchecking "Week" writes every shown node's state; the removed kind keeps the file's value.
+    QTreeWidgetItem* week = tree->topLevelItem(0)->child(1);
+    QCOMPARE(week->text(0), QStringLiteral("Week"));
+    week->setCheckState(0, Qt::Unchecked);
+    QTRY_COMPARE(m_run->setting("PlanCheckTree_2"), QStringLiteral("1"));
+    QCOMPARE(m_run->setting("PlanCheckTree_0"), QStringLiteral("3"));
+    QCOMPARE(m_run->setting("PlanCheckTree_1"), QStringLiteral("2"));
+    QCOMPARE(m_run->setting("PlanCheckTree_11"), QStringLiteral("2"));
+    QCOMPARE(m_run->setting("PlanCheckTree_14"), QStringLiteral("3"));
+    QCOMPARE(m_run->setting("PlanCheckTree_17"), QStringLiteral("2"));
+
+    // Unchecking the kinds' head unchecks every kind: nothing is listed.
+    tree->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    QTRY_COMPARE(m_run->setting("PlanCheckTree_13"), QStringLiteral("1"));
+    QCOMPARE(m_run->setting("PlanCheckTree_11"), QStringLiteral("1"));
+    QCOMPARE(frame->list()->topLevelItemCount(), 0);
+    QVERIFY(frame->lastStatement().isEmpty());
+}
+
+void TestPlanList::listDelete_data()
+{
+    QTest::addColumn<QString>("clicked"); // "", "group", "item", "item, refreshed"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("breakStore");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("rowsAfter");
+
+    const int yes = static_cast<int>(Prompter::Answer::Yes);
+    const int no = static_cast<int>(Prompter::Answer::No);
+    QTest::newRow("nothing clicked") << "" << yes << "" << QStringList() << 1;
+    QTest::newRow("group row clicked") << "group" << yes << "" << QStringList() << 1;
+    QTest::newRow("list refreshed after the click") << "item, refreshed" << yes << "" << QStringList() << 1;
+    QTest::newRow("answer No") << "item" << no << "" << QStringList{kAskDelete} << 1;
+    QTest::newRow("answer Yes") << "item" << yes << "" << QStringList{kAskDelete} << 0;
+    QTest::newRow("row already gone") << "item" << yes << "row gone"
+                                      << QStringList{kAskDelete, kSaveErr + ":PlanList 011"} << 0;
+    QTest::newRow("store failing") << "item" << yes << "closed" << QStringList{kAskDelete, kSaveErr + ":PlanList 012"}
+                                   << 1;
+}
+
+void TestPlanList::listDelete()
+{
+    QFETCH(QString, clicked);
+    QFETCH(int, answer);
+    QFETCH(QString, breakStore);
+    QFETCH(QStringList, messages);
+    QFETCH(int, rowsAfter);
+    const qint64 id = m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Year", "2024-03-01");
+    makeFrame();
+    QTreeWidget* list = m_frame->list();
+    QTreeWidgetItem* target = clicked == QLatin1String("group") ? m_frame->groupOf(2) : itemOf(id);
+    if (!clicked.isEmpty()) {
+        list->scrollToItem(target);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
+    }
+    if (clicked == QLatin1String("item, refreshed"))
+        m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->trigger();
+    if (breakStore == QLatin1String("row gone"))
+        m_run->t.dm.ExecSql(QStringLiteral("DELETE FROM TPlan"));
+    const QString dbPath = m_run->t.dm.databasePath();
+    if (breakStore == QLatin1String("closed"))
+        m_run->t.dm.CloseDatabase();
+
+    m_run->t.prompter.setNextAnswer(static_cast<Prompter::Answer>(answer));
+    m_frame->findChild<QAction*>(QStringLiteral("MnuDel"))->trigger();
+    QCOMPARE(m_run->t.prompter.messages, messages);
+    if (breakStore == QLatin1String("closed"))
+        m_run->t.dm.OpenDatabase(dbPath);
+    QCOMPARE(m_run->rowCount(), rowsAfter);
+    if (rowsAfter == 0 && breakStore.isEmpty())
+        QVERIFY(!itemOf(id)); // the list was rebuilt
+}
+
+void TestPlanList::badInputIsListed()
+{
+    const QString quotes = QStringLiteral("O'Brien \"quoted\" plan");
+    const QString sql = QStringLiteral("x'); DROP TABLE TPlan; --");
+    const QString rtl = QString::fromUtf8("خطة السنة");
+    const QString longTitle(5000, u'w');
+    m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", quotes, "2024-03-01");
+    m_run->addPlan(2, "0", "2024-01-01 00:00:00", "2024-12-31 00:00:00", sql, "2024-03-01");
+    m_run->addPlan(3, "2", "2024-01-01 00:00:00", "2024-03-31 00:00:00", rtl, "2024-03-01");
+    m_run->addPlan(4, "3", QVariant(), QVariant(), longTitle, QVariant());
+    const qint64 badState = m_run->addPlan(2, "7", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "State 7");
+    const qint64 badKind = m_run->addPlan(9, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Kind 9");
+    const qint64 noKind = m_run->addPlan(QVariant(), "1", QVariant(), QVariant(), "No kind");
+    m_run->addPlan(6, QVariant(), "not a date", QVariant(), "No state");
+    makeFrame();
+
+    const QMap<QString, QStringList> groups = listed();
+    QCOMPARE(groups.value("Year Plan (2)"), QStringList({quotes, sql}));
+    QCOMPARE(groups.value("Quater Plan (1)"), QStringList{rtl});
+    QCOMPARE(groups.value("Month Plan (1)"), QStringList{longTitle});
+    QCOMPARE(groups.value("Other (4)"), QStringList({"State 7", "Kind 9", "No kind", "No state"}));
+    QCOMPARE(itemOf(badState)->text(TFraPlanList::ColState), QStringLiteral("7"));
+    QCOMPARE(m_frame->groupOf(4)->child(0)->text(TFraPlanList::ColStart), QString());
+    QCOMPARE(m_run->rowCount(), 8);
+    QCOMPARE(m_run->t.prompter.messages, QStringList());
+
+    // A row with a kind opens; one without is left alone.
+    auto editor = m_frame->makeOpenPlanEditor(itemOf(badKind));
+    QVERIFY(editor);
+    QCOMPARE(editor->planKind(), 9);
+    QVERIFY(!m_frame->makeOpenPlanEditor(itemOf(noKind)));
+    QVERIFY(!m_frame->makeOpenPlanEditor(m_frame->groupOf(2)));
+}
+
+void TestPlanList::menuAndDoubleClickRunTheEditor()
+{
+    makeFrame();
+    // New plan from the menu: the editor runs modally; fill it in and save it from inside.
+    QTimer::singleShot(0, this, [] {
+        auto* editor = qobject_cast<TPlanAllForm*>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("PlanTitle")), QStringLiteral("Year goals"));
+        QTest::mouseClick(editor->findChild<QToolButton*>(QStringLiteral("ButtonSaveClose")), Qt::LeftButton);
+    });
+    m_frame->MnuPopupPlanNew()->findChild<QAction*>(QStringLiteral("MnuYearPlan"))->trigger();
+    QCOMPARE(m_run->rowCount(), 1);
+    const qint64 id = m_run->maxId();
+    QCOMPARE(m_run->row(id)["ModuleID"].toInt(), 2);
+    QTreeWidgetItem* item = itemOf(id); // the list was rebuilt after the save
+    QVERIFY(item);
+
+    QString shownTitle;
+    QTimer::singleShot(0, this, [&shownTitle] {
+        auto* editor = qobject_cast<TPlanAllForm*>(QApplication::activeModalWidget());
+        QVERIFY(editor);
+        shownTitle = editor->findChild<QLineEdit*>(QStringLiteral("PlanTitle"))->text();
+        QTest::mouseClick(editor->findChild<QToolButton*>(QStringLiteral("ButtonClose")), Qt::LeftButton);
+    });
+    QTreeWidget* list = m_frame->list();
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // a double click follows a first click
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(shownTitle, QStringLiteral("Year goals"));
+    QCOMPARE(m_run->t.prompter.messages, QStringList());
+}
+
+void TestPlanList::menuShortcutsAreDistinct()
+{
+    makeFrame();
+    QList<QKeySequence> seen;
+    for (QAction* action : m_frame->MnuPopupPlanNew()->actions()) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            QVERIFY2(!seen.contains(key), qPrintable(key.toString()));
+            seen.append(key);
+        }
+    }
+    QVERIFY(m_frame->findChild<QAction*>(QStringLiteral("MnuDel"))->shortcuts().contains(QKeySequence(Qt::Key_Delete)));
+}
+
+QTEST_MAIN(TestPlanList)
+#include "tst_planlist.moc"

@@ -1,0 +1,350 @@
+#include "ModalAnswer.h"
+#include "RichSample.h"
+
+#include "widgets/richedit/ActionListRichEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+
+// The commands that run a dialog of our own, answered as a person would, and the mouse and painting
+// behaviour of the body editor.
+class TestRichDialogs final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void paragraphDialog_data();
+    void paragraphDialog();
+    void insertTableDialog_data();
+    void insertTableDialog();
+    void hyperlinkDialog_data();
+    void hyperlinkDialog();
+    void findDialogAndFindNext_data();
+    void findDialogAndFindNext();
+    void replaceDialog_data();
+    void replaceDialog();
+    void rightClickClearsSelection();
+    void doubleClickStopsAtDelimiters_data();
+    void doubleClickStopsAtDelimiters();
+    void pageBreakShownAsLine();
+
+private:
+    void run(const char* name) { m_list->action(QLatin1String(name))->trigger(); }
+
+    std::unique_ptr<ActionListRichEdit> m_list;
+    std::unique_ptr<RichBodyEdit> m_body;
+};
+
+void TestRichDialogs::init()
+{
+    m_list = std::make_unique<ActionListRichEdit>();
+    m_body = std::make_unique<RichBodyEdit>();
+    m_list->setEditor(m_body.get());
+}
+
+void TestRichDialogs::cleanup()
+{
+    m_body.reset();
+    m_list.reset();
+}
+
+void TestRichDialogs::paragraphDialog_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("spacing");
+    QTest::newRow("justified and indented") << true << int(Qt::AlignJustify) << 30 << -10 << 6 << 150;
+    QTest::newRow("indent above the largest") << true << int(Qt::AlignRight) << 200 << 0 << 0 << 100;
+    QTest::newRow("cancelled") << false << int(Qt::AlignLeft) << 0 << 0 << 0 << 100;
+}
+
+void TestRichDialogs::paragraphDialog()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, alignment);
+    QFETCH(int, left);
+    QFETCH(int, first);
+    QFETCH(int, before);
+    QFETCH(int, spacing);
+    m_body->setPlainText(QStringLiteral("First paragraph\nSecond paragraph"));
+    QString title;
+    answerNextDialog<QDialog>([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        auto* align = namedField<QComboBox>(dialog, QStringLiteral("Alignment"));
+        align->setCurrentIndex(alignment & Qt::AlignJustify ? 3 : alignment & Qt::AlignRight ? 2 : 0);
+        // Typed past the largest indent: the box keeps it at the largest.
+        QSpinBox* leftBox = namedField<QSpinBox>(dialog, QStringLiteral("Left indent"));
+        leftBox->setValue(left == 200 ? 999 : left);
+        namedField<QSpinBox>(dialog, QStringLiteral("First line"))->setValue(first);
+        namedField<QSpinBox>(dialog, QStringLiteral("Space before"))->setValue(before);
+        namedField<QSpinBox>(dialog, QStringLiteral("Line spacing (%)"))->setValue(spacing);
+        closeDialog(dialog, accept);
+    });
+    run("rvActionParagraph1");
+    QCOMPARE(title, QStringLiteral("Paragraph"));
+    const QTextBlockFormat format = m_body->document()->firstBlock().blockFormat();
+    QCOMPARE(int(format.alignment() & Qt::AlignHorizontal_Mask), alignment & Qt::AlignHorizontal_Mask);
+    QCOMPARE(format.leftMargin(), qreal(left));
+    QCOMPARE(format.textIndent(), qreal(first));
+    QCOMPARE(format.topMargin(), qreal(before));
+    if (accept)
+        QCOMPARE(format.lineHeight(), qreal(spacing));
+    QCOMPARE(m_body->document()->lastBlock().blockFormat().leftMargin(), 0.0);
+}
+
+void TestRichDialogs::insertTableDialog_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("four by three") << true << 4 << 3;
+    QTest::newRow("one cell") << true << 1 << 1;
+    QTest::newRow("cancelled") << false << 4 << 3;
+}
+
+void TestRichDialogs::insertTableDialog()
+{
+    QFETCH(bool, accept);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    m_body->setPlainText(QStringLiteral("Before"));
+    m_body->moveCursor(QTextCursor::End);
+    answerNextDialog<QDialog>([&](QDialog& dialog) {
+        namedField<QSpinBox>(dialog, QStringLiteral("Number of rows"))->setValue(rows);
+        namedField<QSpinBox>(dialog, QStringLiteral("Number of columns"))->setValue(columns);
+        closeDialog(dialog, accept);
+    });
+    run("rvActionInsertTable1");
+    QTextTable* table = m_body->textCursor().currentTable();
+    QCOMPARE(table != nullptr, accept);
+    if (!accept)
+        return;
+    QCOMPARE(table->rows(), rows);
+    QCOMPARE(table->columns(), columns);
+    QCOMPARE(table->format().cellSpacing(), 1.0);
+    QCOMPARE(table->cellAt(m_body->textCursor()).row(), 0);
+}
+
+void TestRichDialogs::hyperlinkDialog_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("selected word") << true << QString() << QStringLiteral(" https://example.org/a ")
+                                   << QStringLiteral("word") << QStringLiteral("see word here");
+    QTest::newRow("new text at caret") << false << QStringLiteral("Site") << QStringLiteral("https://example.org/b")
+                                       << QStringLiteral("Site") << QStringLiteral("see Siteword here");
+    QTest::newRow("no text: a blank") << false << QString() << QStringLiteral("https://example.org/c")
+                                      << QStringLiteral(" ") << QStringLiteral("see  word here");
+    QTest::newRow("empty target") << true << QString() << QStringLiteral("  ") << QString()
+                                  << QStringLiteral("see word here");
+}
+
+void TestRichDialogs::hyperlinkDialog()
+{
+    QFETCH(bool, select);
+    QFETCH(QString, text);
+    QFETCH(QString, target);
+    QFETCH(QString, linked);
+    QFETCH(QString, plain);
+    m_body->setPlainText(QStringLiteral("see word here"));
+    QTextCursor cursor(m_body->document());
+    cursor.setPosition(4);
+    if (select)
+        cursor.setPosition(8, QTextCursor::KeepAnchor);
+    m_body->setTextCursor(cursor);
+    QString offered;
+    answerNextDialog<QDialog>([&](QDialog& dialog) {
+        QLineEdit* textBox = namedField<QLineEdit>(dialog, QStringLiteral("Text"));
+        offered = textBox->text();
+        if (!select)
+            textBox->setText(text);
+        namedField<QLineEdit>(dialog, QStringLiteral("Target"))->setText(target);
+        closeDialog(dialog, true);
+    });
+    run("rvActionInsertHyperlink1");
+    QCOMPARE(offered, select ? QStringLiteral("word") : QString());
+    QCOMPARE(m_body->toPlainText(), plain);
+    QString anchored;
+    QString href;
+    const QTextBlock block = m_body->document()->firstBlock();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isAnchor()) {
+            anchored += it.fragment().text();
+            href = it.fragment().charFormat().anchorHref();
+        }
+    }
+    QCOMPARE(anchored, linked);
+    QCOMPARE(href, linked.isEmpty() ? QString() : target.trimmed());
+}
+
+void TestRichDialogs::findDialogAndFindNext_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<QList<int>>("starts"); // selection start after Find, Find Next, Find Next
+    // "Alpha beta alpha BETA betas"
+    QTest::newRow("any case, wraps") << QStringLiteral("beta") << false << false << QList<int>{6, 17, 22};
+    QTest::newRow("whole words") << QStringLiteral("beta") << false << true << QList<int>{6, 17, 6};
+    QTest::newRow("match case") << QStringLiteral("alpha") << true << false << QList<int>{11, 11, 11};
+    QTest::newRow("not found") << QStringLiteral("gamma") << false << false << QList<int>{-1, -1, -1};
+}
+
+void TestRichDialogs::findDialogAndFindNext()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWords);
+    QFETCH(QList<int>, starts);
+    m_body->setPlainText(QStringLiteral("Alpha beta alpha BETA betas"));
+    m_body->moveCursor(QTextCursor::Start);
+    QString title;
+    answerNextDialog<QDialog>([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        namedField<QLineEdit>(dialog, QStringLiteral("Find what"))->setText(what);
+        namedField<QCheckBox>(dialog, QStringLiteral("Match case"))->setChecked(matchCase);
+        namedField<QCheckBox>(dialog, QStringLiteral("Whole words only"))->setChecked(wholeWords);
+        closeDialog(dialog, true);
+    });
+    const auto selected = [this] {
+        const QTextCursor cursor = m_body->textCursor();
+        return cursor.hasSelection() ? cursor.selectionStart() : -1;
+    };
+    run("rvActionFind1");
+    QCOMPARE(title, QStringLiteral("Find"));
+    QCOMPARE(selected(), starts[0]);
+    run("rvActionFindNext1");
+    QCOMPARE(selected(), starts[1]);
+    run("rvActionFindNext1");
+    QCOMPARE(selected(), starts[2]);
+}
+
+void TestRichDialogs::replaceDialog_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<QString>("result");
+    // "Alpha beta alpha BETA betas"
+    QTest::newRow("any case") << QStringLiteral("alpha") << QStringLiteral("omega") << false << false
+                              << QStringLiteral("omega beta omega BETA betas");
+    QTest::newRow("match case") << QStringLiteral("BETA") << QStringLiteral("delta") << true << false
+                                << QStringLiteral("Alpha beta alpha delta betas");
+    QTest::newRow("whole words") << QStringLiteral("beta") << QStringLiteral("x") << false << true
+                                 << QStringLiteral("Alpha x alpha x betas");
+    QTest::newRow("replace with nothing")
+        << QStringLiteral("beta") << QString() << true << false << QStringLiteral("Alpha  alpha BETA s");
+}
+
+void TestRichDialogs::replaceDialog()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, with);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWords);
+    QFETCH(QString, result);
+    m_body->setPlainText(QStringLiteral("Alpha beta alpha BETA betas"));
+    QString title;
+    answerNextDialog<QDialog>([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        namedField<QLineEdit>(dialog, QStringLiteral("Find what"))->setText(what);
+        namedField<QLineEdit>(dialog, QStringLiteral("Replace with"))->setText(with);
+        namedField<QCheckBox>(dialog, QStringLiteral("Match case"))->setChecked(matchCase);
+        namedField<QCheckBox>(dialog, QStringLiteral("Whole words only"))->setChecked(wholeWords);
+        closeDialog(dialog, true);
+    });
+    run("rvActionReplace1");
+    QCOMPARE(title, QStringLiteral("Replace"));
+    QCOMPARE(m_body->toPlainText(), result);
+    // One undo step takes every replacement back.
+    run("rvActionUndo2");
+    QCOMPARE(m_body->toPlainText(), QStringLiteral("Alpha beta alpha BETA betas"));
+}
+
+void TestRichDialogs::rightClickClearsSelection()
+{
+    m_body->setContextMenuPolicy(Qt::NoContextMenu);
+    m_body->resize(300, 120);
+    m_body->show();
+    m_body->setPlainText(QStringLiteral("some words to select"));
+    m_body->selectAll();
+    QVERIFY(m_body->textCursor().hasSelection());
+    QTest::mouseClick(m_body->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QVERIFY(!m_body->textCursor().hasSelection());
+    QCOMPARE(m_body->toPlainText(), QStringLiteral("some words to select"));
+}
+
+void TestRichDialogs::doubleClickStopsAtDelimiters_data()
+{
+    QTest::addColumn<QString>("inside");
+    QTest::addColumn<QString>("selected");
+    // Each delimiter of the list ends a word; a hyphen and an apostrophe do not.
+    QTest::newRow("slash") << QStringLiteral("to") << QStringLiteral("to");
+    QTest::newRow("backslash and full stop") << QStringLiteral("file") << QStringLiteral("file");
+    QTest::newRow("semicolon") << QStringLiteral("name") << QStringLiteral("name");
+    QTest::newRow("colon") << QStringLiteral("next") << QStringLiteral("next");
+    QTest::newRow("parentheses") << QStringLiteral("inner") << QStringLiteral("inner");
+    QTest::newRow("braces") << QStringLiteral("brace") << QStringLiteral("brace");
+    QTest::newRow("quotes") << QStringLiteral("quoted") << QStringLiteral("quoted");
+    QTest::newRow("comma and blank") << QStringLiteral("comma") << QStringLiteral("comma");
+    QTest::newRow("hyphen kept") << QStringLiteral("known") << QStringLiteral("well-known");
+    QTest::newRow("apostrophe kept") << QStringLiteral("it'") << QStringLiteral("it's");
+}
+
+void TestRichDialogs::doubleClickStopsAtDelimiters()
+{
+    QFETCH(QString, inside);
+    QFETCH(QString, selected);
+    const QString text = QStringLiteral("path/to\\file.name;next:(inner){brace}\"quoted\",comma well-known it's");
+    m_body->setLineWrapMode(QTextEdit::NoWrap);
+    m_body->resize(900, 100);
+    m_body->show();
+    m_body->setPlainText(text);
+    QTextCursor at(m_body->document());
+    at.setPosition(int(text.indexOf(inside)) + 1);
+    QTest::mouseDClick(m_body->viewport(), Qt::LeftButton, {}, m_body->cursorRect(at).center() + QPoint(1, 0));
+    QCOMPARE(m_body->textCursor().selectedText(), selected);
+}
+
+void TestRichDialogs::pageBreakShownAsLine()
+{
+    m_body->resize(300, 200);
+    m_body->setPlainText(QStringLiteral("First page\nSecond page"));
+    const QRgb line = m_body->palette().color(QPalette::Mid).rgb();
+    const QTextBlock second = m_body->document()->lastBlock();
+    const auto linePixels = [&] {
+        const QImage image = m_body->viewport()->grab().toImage();
+        const int y = qRound(m_body->document()->documentLayout()->blockBoundingRect(second).top());
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == line;
+        return count;
+    };
+    QCOMPARE(linePixels(), 0);
+    m_body->setTextCursor(QTextCursor(second));
+    m_body->setPageBreak(true);
+    // A dashed line across the editor: many pixels, not all.
+    const int drawn = linePixels();
+    QVERIFY2(drawn > m_body->viewport()->width() / 4 && drawn < m_body->viewport()->width(),
+             qPrintable(QString::number(drawn)));
+    m_body->setPageBreak(false);
+    QCOMPARE(linePixels(), 0);
+}
+
+QTEST_MAIN(TestRichDialogs)
+#include "tst_richdialogs.moc"
