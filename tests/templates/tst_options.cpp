@@ -3,8 +3,10 @@
 #include "mainwindow/Main.h"
 #include "options/ConfigForm.h"
 #include "storage/UserSettingsKeys.h"
+#include "tasks/TaskFormMod.h"
 #include "templates/ModualForm.h"
 #include "templates/TemplatePlaces.h"
+#include "widgets/richedit/RichBodyEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void showsFileValues();
     void confirmWritesEveryKeyInOrder();
     void confirmReloadsSnapshot();
+    void nextTaskUsesNewTemplate();
     void cancelWritesNothing();
     void planKindSwitchedOffWritesOne();
     void planChoiceKeptBetweenKinds();
@@ -225,6 +228,18 @@ void TestOptions::confirmReloadsSnapshot()
     QVERIFY(s.mainReMaxPasswordNeed);
     QCOMPARE(settingsValue(*m_t, "TASK", "TaskModuleContent"), QStringLiteral("1"));
     QCOMPARE(settingsValue(*m_t, "MAIN", "MainReMaxPasswordNeed"), QStringLiteral("1"));
+}
+
+void TestOptions::nextTaskUsesNewTemplate()
+{
+    sql(*m_t, QStringLiteral("UPDATE TModule SET ModuleContent = ? WHERE ModuleName = 'Eng content'"),
+        {bodyWithText(QStringLiteral("Agenda from the chosen template"))});
+    openWindow();
+    pick("TaskModuleContent", QStringLiteral("Eng content"));
+    confirm();
+    TTaskFormModify editor(m_t->context);
+    QCOMPARE(editor.findChild<RichBodyEdit*>(QStringLiteral("TaskContent"))->toPlainText(),
+             QStringLiteral("Agenda from the chosen template"));
 }
 
 void TestOptions::cancelWritesNothing()
