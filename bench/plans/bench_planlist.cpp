@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString builtProgram =
         argc > 1 ? QString::fromLocal8Bit(argv[1])
-                 : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../bin"));
+                 : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
     QTemporaryDir root;
     ProgramSettings program(builtProgram);
     const QString dataFolder = root.filePath(QStringLiteral("data"));
