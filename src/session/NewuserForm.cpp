@@ -3,36 +3,13 @@
 #include "ui_NewuserForm.h"
 
 #include "options/Language.h"
-#include "session/PasswordHash.h"
+#include "session/Account.h"
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
 
 #include <QFile>
-
-#include <filesystem>
-#include <system_error>
-
-namespace {
-std::filesystem::path nativePath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-/// Byte copy of a template into the data folder; the copy is then kept private to its owner.
-bool copyDataFile(const QString& from, const QString& to, bool replace, std::error_code& error)
-{
-    namespace fs = std::filesystem;
-    const fs::path target = nativePath(to);
-    if (!fs::copy_file(nativePath(from), target,
-                       replace ? fs::copy_options::overwrite_existing : fs::copy_options::none, error))
-        return false;
-    std::error_code ignored;
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
-    return true;
-}
-} // namespace
 
 TFormNewUser::TFormNewUser(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -92,27 +69,26 @@ void TFormNewUser::RzButtonFinishClick()
         return;
     }
 
-    // Never replace a database already in the folder: it may hold another account's records.
     const QString database = ProgramSettings::databasePath(m_folder);
-    std::error_code error;
-    if (!copyDataFile(m_context.program.templateDatabasePath(), database, false, error)) {
-        prompter.warning(QStringLiteral("(Account Create)File Create Error 1-: ") + QString::number(error.value()));
+    const QString settingsTarget = ProgramSettings::userSettingsPath(m_folder);
+    const Account::CopyResult copied = Account::copyTemplates(m_context.program, m_folder);
+    if (copied.failedCopy == 1) {
+        prompter.warning(QStringLiteral("(Account Create)File Create Error 1-: ") +
+                         QString::number(copied.error.value()));
         return;
     }
-    const QString settingsSource = m_context.program.templateUserSettingsPath();
-    const QString settingsTarget = ProgramSettings::userSettingsPath(m_folder);
-    if (!copyDataFile(settingsSource, settingsTarget, true, error)) {
-        prompter.warning(QStringLiteral("(Account Create)File Create Error 2-: ") + QString::number(error.value()));
-        prompter.warning(QStringLiteral("From: ") + settingsSource + QStringLiteral(" to:") + settingsTarget);
+    if (copied.failedCopy == 2) {
+        prompter.warning(QStringLiteral("(Account Create)File Create Error 2-: ") +
+                         QString::number(copied.error.value()));
+        prompter.warning(QStringLiteral("From: ") + m_context.program.templateUserSettingsPath() +
+                         QStringLiteral(" to:") + settingsTarget);
         return;
     }
 
     // The account row makes the folder usable; without it the copies would only block the next attempt.
     TDM& dm = m_context.dm;
-    const QString stored = PasswordHash::hash(m_ui->NewPassword->text());
-    const bool opened = dm.OpenDatabase(database) == TDM::OpenResult::Opened;
-    if (!opened || stored.isEmpty() ||
-        dm.ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"), {name, stored}) != 1) {
+    if (dm.OpenDatabase(database) != TDM::OpenResult::Opened ||
+        !Account::addAccount(dm, name, m_ui->NewPassword->text())) {
         const QString reason =
             dm.lastError().isEmpty() ? QStringLiteral("the account could not be stored") : dm.lastError();
         dm.CloseDatabase();

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "session/Account.h"
 #include "storage/ProgramSettings.h"
 
 #include <QDir>
@@ -40,9 +41,7 @@ QString TestFolders::dataFolder() const
 
 bool TestFolders::makeDataFolder() const
 {
-    const ProgramSettings program(programFolder());
-    return QFile::copy(program.templateDatabasePath(), ProgramSettings::databasePath(dataFolder())) &&
-           QFile::copy(program.templateUserSettingsPath(), ProgramSettings::userSettingsPath(dataFolder()));
+    return Account::copyTemplates(ProgramSettings(programFolder()), dataFolder()).failedCopy == 0;
 }
 
 void TestFolders::writeFile(const QString& path, const QByteArray& bytes)

@@ -1,7 +1,7 @@
 // Makes a data folder with an account and realistic sample records, for demos, screenshots and benchmarks.
 // The same seed gives the same data.
 #include "plans/PlanPeriod.h"
-#include "session/PasswordHash.h"
+#include "session/Account.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
@@ -100,20 +100,15 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("counts must be whole numbers and --date yyyy-MM-dd"));
 
     const QString database = ProgramSettings::databasePath(folder);
-    const QString settings = ProgramSettings::userSettingsPath(folder);
     if (QFile::exists(database))
         return fail(QStringLiteral("%1 already holds an account").arg(folder));
-    if (!QDir().mkpath(folder) || !QFile::copy(program.templateDatabasePath(), database) ||
-        !QFile::copy(program.templateUserSettingsPath(), settings))
+    if (!QDir().mkpath(folder) || Account::copyTemplates(program, folder).failedCopy != 0)
         return fail(QStringLiteral("cannot copy the templates of %1Data into %2").arg(program.programFolder(), folder));
-    for (const QString& file : {database, settings})
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 
     TDM dm;
     if (dm.OpenDatabase(database) != TDM::OpenResult::Opened)
         return fail(dm.lastError());
-    if (dm.ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"),
-                   {parser.value(userOpt).trimmed(), PasswordHash::hash(parser.value(passwordOpt))}) != 1)
+    if (!Account::addAccount(dm, parser.value(userOpt).trimmed(), parser.value(passwordOpt)))
         return fail(dm.lastError());
 
     const QString today = DateText::storedDate(centre);

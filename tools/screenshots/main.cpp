@@ -7,10 +7,10 @@
 #include "options/Language.h"
 #include "plans/PlanFormMod.h"
 #include "plans/PlanPeriod.h"
+#include "session/Account.h"
 #include "session/LoginForm.h"
 #include "session/NewuserForm.h"
 #include "session/PasswordForm.h"
-#include "session/PasswordHash.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
@@ -199,8 +199,7 @@ int main(int argc, char* argv[])
                  programFolder + QLatin1Char('/') + QLatin1String(sub));
     ProgramSettings program(programFolder);
     QDir().mkpath(dataFolder);
-    if (!QFile::copy(program.templateDatabasePath(), ProgramSettings::databasePath(dataFolder)) ||
-        !QFile::copy(program.templateUserSettingsPath(), ProgramSettings::userSettingsPath(dataFolder))) {
+    if (Account::copyTemplates(program, dataFolder).failedCopy != 0) {
         std::fprintf(stderr, "screenshots: no Data/ in %s\n", qPrintable(builtProgram));
         return 1;
     }
@@ -218,8 +217,7 @@ int main(int argc, char* argv[])
     AppContext context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener};
 
     dm.OpenDatabase(ProgramSettings::databasePath(dataFolder));
-    dm.ExecSql(QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES (?, ?)"),
-               {QStringLiteral("Demo"), PasswordHash::hash(QStringLiteral("demo"))});
+    Account::addAccount(dm, QStringLiteral("Demo"), QStringLiteral("demo"));
     dm.CloseDatabase();
 
     bool ok = true;
