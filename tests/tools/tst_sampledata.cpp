@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "calendar/Recurrence.h"
 #include "session/PasswordHash.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
@@ -55,6 +56,16 @@ void TestSampleData::makesFolderWithEveryKind()
     dm.OpenQuery(QStringLiteral("SELECT COUNT(*) AS n, SUM(EventType=1) AS r FROM TTask WHERE CalDisplay='Y'"));
     QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 60);
     QVERIFY(dm.DMQuery.fieldByName(QStringLiteral("r")).toInt() > 0);
+    // The demonstration week: a series with one exception and one changed occurrence, both naming their pattern.
+    dm.OpenQuery(QStringLiteral("SELECT c.EventType AS kind, c.RepeatIndex AS n, p.RepeatStr AS rule FROM TTask c "
+                                "JOIN TTask p ON p.TaskAutoID = c.ParentTaskID AND p.EventType = 1 "
+                                "WHERE c.CalDisplay='Y' ORDER BY c.EventType"));
+    QCOMPARE(dm.DMQuery.recordCount(), 2);
+    QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("kind")).toInt(), 3);
+    QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 22);
+    QVERIFY(Recurrence::isValidRule(dm.DMQuery.fieldText(QStringLiteral("rule"))));
+    dm.DMQuery.next();
+    QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("kind")).toInt(), 4);
     dm.OpenQuery(QStringLiteral("SELECT ModuleID, COUNT(*) AS n, SUM(PlanStartDate IS NULL) AS undated FROM TPlan "
                                 "GROUP BY ModuleID ORDER BY ModuleID"));
     QCOMPARE(dm.DMQuery.recordCount(), 6);

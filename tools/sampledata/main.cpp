@@ -1,5 +1,6 @@
 // Makes a data folder with an account and realistic sample records, for demos, screenshots and benchmarks.
 // The same seed gives the same data.
+#include "DemoCalendar.h"
 #include "plans/PlanPeriod.h"
 #include "session/Account.h"
 #include "storage/DateText.h"
@@ -50,6 +51,7 @@ QString stored(const QDateTime& when)
 {
     return DateText::fromDateTime(when);
 }
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -131,8 +133,11 @@ int main(int argc, char* argv[])
                        rows))
         return fail(dm.lastError());
 
+    // The demonstration week comes first when the count leaves room for it; the rest are spread over four months.
     rows.clear();
-    for (int i = 0; i < events; ++i) {
+    if (events >= DemoCalendar::WeekRowCount)
+        rows = DemoCalendar::weekRows(centre);
+    while (rows.size() < events) {
         const bool allDay = rng.bounded(6) == 0;
         const bool recurring = rng.bounded(5) == 0;
         const QDate day = centre.addDays(static_cast<int>(rng.bounded(-60, 61)));
@@ -149,15 +154,10 @@ int main(int argc, char* argv[])
                      remind ? QStringLiteral("15") : QString(),
                      remind ? stored(start.addSecs(-15 * 60)) : DateText::zeroDate(),
                      recurring ? QByteArray(pick(rng, kRules)) : QVariant(QMetaType(QMetaType::QByteArray)),
-                     static_cast<int>(rng.bounded(4))});
+                     static_cast<int>(rng.bounded(4)), QVariant(QMetaType(QMetaType::QString)),
+                     QVariant(QMetaType(QMetaType::Int))});
     }
-    if (!dm.insertRows(QStringLiteral("TTask"),
-                       {QStringLiteral("TaskAutoID"), QStringLiteral("TaskTitle"), QStringLiteral("CalDisplay"),
-                        QStringLiteral("TaskStartDate"), QStringLiteral("TaskEndDate"), QStringLiteral("TaskLocation"),
-                        QStringLiteral("EventType"), QStringLiteral("LabelColor"), QStringLiteral("TaskOption"),
-                        QStringLiteral("RemindPar"), QStringLiteral("RemindTime"), QStringLiteral("RepeatStr"),
-                        QStringLiteral("TimeUsedState")},
-                       rows))
+    if (!dm.insertRows(QStringLiteral("TTask"), DemoCalendar::fields(), rows))
         return fail(dm.lastError());
 
     rows.clear();
