@@ -3,6 +3,7 @@
 // Usage: bench_planlist [PROGRAM_FOLDER] (default: ../bin beside the executable)
 #include "options/Language.h"
 #include "plans/PlanFrameList.h"
+#include "plans/PlanListModel.h"
 #include "plans/PlanPeriod.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
@@ -97,9 +98,9 @@ int bareQuery(const QString& path, const QString& sql)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QString builtProgram =
-        argc > 1 ? QString::fromLocal8Bit(argv[1])
-                 : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
+    const QString builtProgram = argc > 1
+                                     ? QString::fromLocal8Bit(argv[1])
+                                     : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
     QTemporaryDir root;
     ProgramSettings program(builtProgram);
     const QString dataFolder = root.filePath(QStringLiteral("data"));
@@ -160,8 +161,9 @@ int main(int argc, char* argv[])
     // Every entry checked: all dates, all plans listed.
     frame->ApplyPlanFilter();
     int listed = 0;
-    for (int g = 0; g < frame->list()->topLevelItemCount(); ++g)
-        listed += frame->list()->topLevelItem(g)->childCount();
+    const PlanListModel& model = *frame->model();
+    for (int g = 0; g < model.rowCount(); ++g)
+        listed += model.rowCount(model.index(g, 0));
     const QString sql = frame->lastStatement();
     const double filter = medianMs([&] {
         frame->ApplyPlanFilter();
@@ -171,6 +173,8 @@ int main(int argc, char* argv[])
     const double bare = medianMs([&] { bareRows = bareQuery(database, sql); });
     std::printf("  BuildPlanList alone %.1f ms\n", medianMs([&] { frame->BuildPlanList(); }));
     std::printf("  OpenQuery alone %.1f ms\n", medianMs([&] { dm.OpenQuery(sql); }));
+    std::printf("  query of the rows no filter places %.1f ms\n",
+                medianMs([&] { dm.OpenQuery(UnplacedPlansStatement()); }));
     std::printf("all plans: listed %d (query %d rows)\n", listed, bareRows);
     std::printf("  ApplyPlanFilter  %8.1f ms (median of %d)\n  bare query       %8.1f ms\n  ratio            %8.2f\n",
                 filter, kRuns, bare, filter / bare);
@@ -191,6 +195,8 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
     });
     const double weekBare = medianMs([&] { bareRows = bareQuery(database, weekSql); });
+    std::printf("  BuildPlanList alone %.1f ms\n", medianMs([&] { frame->BuildPlanList(); }));
+    std::printf("  OpenQuery alone %.1f ms\n", medianMs([&] { dm.OpenQuery(weekSql); }));
     std::printf(
         "week filter: %d rows\n  ApplyPlanFilter  %8.1f ms\n  bare query       %8.1f ms\n  ratio            %8.2f\n",
         bareRows, weekFilter, weekBare, weekFilter / weekBare);

@@ -115,11 +115,16 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     auto& tree = *form.findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree"));
     TFrameTaskList& list = *form.taskList();
+    // The new account checks no entry: the window is up with an empty list.
+    const long emptyKb = residentKb();
+    long filledKb = -1; // once every task is listed, before the bare queries run
 
     std::printf("%d tasks, median of %d runs\n", tasks, kRuns);
     for (const auto& [name, date] : {std::pair{"All", 5}, std::pair{"Month", 3}}) {
         checkDate(tree, date);
         const double filter = medianMs([&] { form.ApplyTaskFilter(); });
+        if (filledKb < 0)
+            filledKb = residentKb();
         const int rows = list.model()->rowCount();
         const double bare = medianMs([&] { bareRows(database, list.statement()); });
         std::printf("%-5s %6d rows: ApplyTaskFilter %7.1f ms, bare query %7.1f ms, ratio %.2f\n", name, rows, filter,
@@ -143,6 +148,9 @@ int main(int argc, char** argv)
         }
     });
     std::printf("20 scroll steps with repaint: %.1f ms\n", scroll);
-    std::printf("Resident memory with the whole list loaded: %.1f MB\n", static_cast<double>(residentKb()) / 1024.0);
+    std::printf("Resident memory with the whole list loaded: %.1f MB (window with an empty list: %.1f MB, "
+                "first filled: %.1f MB)\n",
+                static_cast<double>(residentKb()) / 1024.0, static_cast<double>(emptyKb) / 1024.0,
+                static_cast<double>(filledKb) / 1024.0);
     return 0;
 }

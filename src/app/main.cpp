@@ -14,6 +14,10 @@
 
 int main(int argc, char* argv[])
 {
+    // Without TZ the C library reads /etc/localtime again at every local-time conversion, which the calendar
+    // makes thousands of times per view; naming the same file keeps it read once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Daycairn"));
     QApplication::setApplicationDisplayName(QStringLiteral("Daycairn"));

@@ -129,6 +129,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    /// Reads the rows with these TaskAutoIDs and their series' rows again after a write; emits `changed`.
+    void resync(const QStringList& ids);
+
     struct Private;
     TDM& m_dm;
     std::unique_ptr<Private> d;

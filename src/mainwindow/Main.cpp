@@ -1,5 +1,8 @@
 #include "mainwindow/Main.h"
 
+#include "calendar/CalFrameAll.h"
+#include "calendar/CalendarReminders.h"
+#include "calendar/CalendarStore.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/ProductInfo.h"
 #include "options/ConfigForm.h"
@@ -14,17 +17,22 @@
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
+#include "storage/DateText.h"
 #include "storage/ProgramSettings.h"
 #include "storage/UserSettings.h"
+#include "storage/UserSettingsKeys.h"
 #include "tasks/TaskFilterTree.h"
 #include "tasks/TaskFrame2.h"
+#include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/richedit/ActionListRichEdit.h"
+#include "widgets/scheduler/SchedulerView.h"
 
 #include <QActionGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -85,6 +93,15 @@ QCalendarWidget* makeNavigator(QWidget* parent, const QString& name)
     return calendar;
 }
 
+DateNavigator* makeDateNavigator(const QString& name)
+{
+    auto* navigator = new DateNavigator;
+    navigator->setObjectName(name);
+    navigator->setFirstDayOfWeek(Qt::Monday);
+    navigator->setAccessibleName(name);
+    return navigator;
+}
+
 QTreeWidget* makeFilterTree(QWidget* parent, const QString& name)
 {
     auto* tree = new QTreeWidget(parent);
@@ -102,7 +119,7 @@ QWidget* makeNavPage(const QString& name, std::initializer_list<QWidget*> parts)
     layout->setContentsMargins(0, 0, 0, 0);
     for (QWidget* part : parts) {
         part->setParent(page);
-        layout->addWidget(part, qobject_cast<QCalendarWidget*>(part) ? 0 : 1);
+        layout->addWidget(part, qobject_cast<QCalendarWidget*>(part) || qobject_cast<DateNavigator*>(part) ? 0 : 1);
     }
     return page;
 }
@@ -143,7 +160,7 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     calSide->setObjectName(QStringLiteral("CalSidePanel"));
     calSide->setAutoFillBackground(true);
     calSide->setBackgroundRole(QPalette::Base);
-    m_ui->NavPane->addPage(makeNavPage(kPageCal, {makeNavigator(nullptr, QStringLiteral("CalCal")), calSide}),
+    m_ui->NavPane->addPage(makeNavPage(kPageCal, {makeDateNavigator(QStringLiteral("CalCal")), calSide}),
                            makeContentPanel(QStringLiteral("JzNavPanelCal"), QStringLiteral("CalHeader"),
                                             makeLabel(nullptr, QStringLiteral("CalTopLeft"), Qt::AlignLeft),
                                             [] {
@@ -196,7 +213,11 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_ui->menHelp->setShortcut(QKeySequence::HelpContents);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // The calendar frame reads the store: it goes before the store does.
+    delete m_calFrame;
+}
 
 void TMainForm::showEvent(QShowEvent* event)
 {
@@ -205,13 +226,39 @@ void TMainForm::showEvent(QShowEvent* event)
         FormShow();
 }
 
-// Commands of windows that are not part of the program yet stay disabled.
 void TMainForm::setUpCalendarCommands()
 {
-    for (QAction* pending :
-         {m_ui->RzToolButtonCalNewCal, m_ui->RzToolButtonTaskNewCal, m_ui->RzToolButtonCalToday,
-          m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day, m_ui->RzToolButtonCal31day})
-        pending->setEnabled(false);
+    m_calendarStore = std::make_unique<CalendarStore>(m_context.dm);
+    m_calDate = m_context.clock.now();
+    m_calCal = findChild<DateNavigator*>(QStringLiteral("CalCal"));
+    m_calCal->setToday(m_calDate.date());
+    auto* area = findChild<QWidget*>(QStringLiteral("JzNavPanel3"));
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_calDateTransEdit = new QLineEdit(area);
+    m_calDateTransEdit->setObjectName(QStringLiteral("CalDateTransEdit"));
+    m_calDateTransEdit->hide();
+    connect(m_calDateTransEdit, &QLineEdit::textChanged, this, &TMainForm::CalDateTransEditChange);
+
+    connect(m_calCal, &DateNavigator::clicked, this, &TMainForm::CalCalClick);
+    connect(m_calCal, &DateNavigator::selectionChanged, this, &TMainForm::calCalRangeChosen);
+    connect(findChild<QCalendarWidget*>(QStringLiteral("CalTask")), &QCalendarWidget::clicked, this,
+            &TMainForm::CalCalClick);
+    connect(m_ui->RzToolButtonCalToday, &QAction::triggered, this, &TMainForm::RzToolButtonCalTodayClick);
+    connect(m_ui->RzToolButtonCalNewCal, &QAction::triggered, this, &TMainForm::RzToolButtonCalNewCalClick);
+    connect(m_ui->RzToolButtonTaskNewCal, &QAction::triggered, this, &TMainForm::RzToolButtonCalNewCalClick);
+    // The view buttons show their pictures only; their texts stay as tool tips and accessible names.
+    for (QAction* viewButton : {m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day,
+                                m_ui->RzToolButtonCal31day}) {
+        if (auto* button = qobject_cast<QToolButton*>(m_ui->ToolbarCal->widgetForAction(viewButton))) {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            button->setAccessibleName(viewButton->text());
+        }
+    }
+    connect(m_ui->RzToolButtonCal1day, &QAction::triggered, this, [this] { chooseCalendarView(1); });
+    connect(m_ui->RzToolButtonCal5day, &QAction::triggered, this, [this] { chooseCalendarView(5); });
+    connect(m_ui->RzToolButtonCal7day, &QAction::triggered, this, [this] { chooseCalendarView(7); });
+    connect(m_ui->RzToolButtonCal31day, &QAction::triggered, this, [this] { chooseCalendarView(31); });
 }
 
 void TMainForm::setUpTaskCommands()
@@ -281,11 +328,150 @@ void TMainForm::setUpPrintCommands()
     follow();
 }
 
-void TMainForm::showCalendarModule()
+void TMainForm::SetUpCalendar()
 {
-    const QDate today = m_context.clock.today();
-    findChild<QCalendarWidget*>(QStringLiteral("CalCal"))->setSelectedDate(today);
-    findChild<QLabel*>(QStringLiteral("CalTopLeft"))->setText(QLocale().toString(today, QLocale::LongFormat));
+    m_calDate = m_context.clock.now();
+    const QDate today = m_calDate.date();
+    m_calCal->setToday(today);
+    m_calCal->setSelection(today, today);
+    if (!m_calFrame) {
+        auto* area = findChild<QWidget*>(QStringLiteral("JzNavPanel3"));
+        m_calFrame = new TFrameCalAll(m_context, *m_calendarStore, area);
+        area->layout()->addWidget(m_calFrame);
+        // From here on CalCal marks the days the calendar shows and draws the days with items in bold.
+        SchedulerView* view = m_calFrame->scheduler();
+        view->setFirstDayOfWeek(m_calCal->firstDayOfWeek());
+        connect(view, &SchedulerView::shownDaysChanged, this, &TMainForm::cxScheduler1ShownDaysChanged);
+        m_calCal->setMarkedDays(view->shownDays().first(), view->shownDays().last());
+        CalendarStore* store = m_calendarStore.get();
+        m_calCal->setBoldDaysProvider([store](QDate first, QDate last) { return store->busyDays(first, last); });
+        connect(store, &CalendarStore::changed, m_calCal, &DateNavigator::refreshBoldDays);
+        m_calFrame->ApplyWorkTime();
+    }
+    ApplyCalendarView(1);
+    ShowCalendarDate();
+    bool isNumber = false;
+    const int code = m_context.settings
+                         .ReadUserSetting(QLatin1String(UserKeys::Cal), QLatin1String(UserKeys::CalDefaultDisplay),
+                                          QStringLiteral("1"))
+                         .toInt(&isNumber);
+    ApplyCalendarView(isNumber ? code : 1);
+}
+
+void TMainForm::ApplyCalendarView(int code)
+{
+    if (!m_calFrame)
+        return;
+    SchedulerView* view = m_calFrame->scheduler();
+    const QDate day = code == 1 ? m_calDate.date() : view->shownDays().first();
+    switch (code) {
+    case 1:
+        view->showView(SchedulerViewKind::Day, day);
+        break;
+    case 4:
+        view->showView(SchedulerViewKind::TimeGrid, day);
+        break;
+    case 5:
+        view->showView(SchedulerViewKind::WorkWeek, day);
+        break;
+    case 7:
+        view->showView(SchedulerViewKind::Week, day);
+        break;
+    case 31:
+        view->showView(SchedulerViewKind::Month, day);
+        break;
+    case 32:
+        view->showView(SchedulerViewKind::Year, day);
+        break;
+    default: {
+        // Any other code only shows the week of the day.
+        const QDate first = SchedulerLayout::weekStart(day, view->firstDayOfWeek());
+        view->showDayRange(first, first.addDays(6));
+        break;
+    }
+    }
+}
+
+void TMainForm::chooseCalendarView(int code)
+{
+    if (!m_calFrame)
+        return;
+    ApplyCalendarView(code);
+    m_context.settings.WriteUserSetting(QLatin1String(UserKeys::Cal), QLatin1String(UserKeys::CalDefaultDisplay),
+                                        QString::number(code));
+}
+
+void TMainForm::ShowCalendarDate()
+{
+    const QDate day = m_calDate.date();
+    findChild<QLabel*>(QStringLiteral("CalTopLeft"))
+        ->setText(QLocale().toString(day, QStringLiteral("ddd")) + QStringLiteral("   ") + DateText::fromDate(day));
+}
+
+void TMainForm::CalCalClick()
+{
+    m_calDate = m_calCal->selectionFirst().startOfDay();
+}
+
+void TMainForm::calCalRangeChosen(QDate first, QDate last)
+{
+    if (m_calFrame) {
+        m_calRangeChosen = true;
+        m_calFrame->scheduler()->showDayRange(first, last);
+        m_calRangeChosen = false;
+    }
+    CalCalSelectionChanged(first, last);
+}
+
+void TMainForm::cxScheduler1ShownDaysChanged(QDate first, QDate last)
+{
+    m_calCal->setMarkedDays(first, last);
+    if (!m_calRangeChosen)
+        CalCalSelectionChanged(first, last);
+}
+
+void TMainForm::CalCalSelectionChanged(QDate first, QDate last)
+{
+    ShowCalendarDate();
+    const qint64 n = first.daysTo(last);
+    QAction* down = n < 1     ? m_ui->RzToolButtonCal1day
+                    : n < 5   ? m_ui->RzToolButtonCal5day
+                    : n == 5  ? nullptr
+                    : n <= 16 ? m_ui->RzToolButtonCal7day
+                              : m_ui->RzToolButtonCal31day;
+    // The buttons form an exclusive group: putting one down releases the others.
+    if (down)
+        down->setChecked(true);
+}
+
+void TMainForm::RzToolButtonCalTodayClick()
+{
+    m_calDate = m_context.clock.now();
+    const QDate today = m_calDate.date();
+    m_calCal->setToday(today);
+    m_calCal->setSelection(today, today);
+    if (m_calFrame)
+        m_calFrame->scheduler()->goToDate(today);
+    ShowCalendarDate();
+}
+
+void TMainForm::RzToolButtonCalNewCalClick()
+{
+    if (m_calFrame)
+        m_calFrame->newItemInSelection();
+}
+
+void TMainForm::CalDateTransEditChange(const QString& text)
+{
+    const QDateTime when = DateText::toDateTime(text.trimmed());
+    if (!when.isValid())
+        return;
+    m_calDate = when;
+    ShowCalendarDate();
+    // The task date is set first, so that moving CalTask is not taken for a choice of the user.
+    m_taskDate = when.date();
+    findChild<QCalendarWidget*>(QStringLiteral("CalTask"))->setSelectedDate(m_taskDate);
+    ApplyTaskFilter();
 }
 
 void TMainForm::showTaskModule()
@@ -311,7 +497,7 @@ void TMainForm::showPlanModule()
 
 void TMainForm::FormShow()
 {
-    showCalendarModule();
+    SetUpCalendar();
     showTaskModule();
     showPlanModule();
     m_shown = true;
@@ -321,6 +507,7 @@ void TMainForm::FormShow()
         module = kPageCal;
     ShowModuleToolbar(module);
     SelectModulePage(module);
+    startReminders();
 }
 
 void TMainForm::ApplyLanguage()
@@ -442,6 +629,8 @@ void TMainForm::ApplyTaskFilter()
     TaskFilterTree::StoreStates(*findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")), m_context.settings, flags);
     m_taskList->setTaskDate(m_taskDate);
     m_taskList->BuildTaskQuery();
+    if (!m_calendarStore->isOpen())
+        m_calendarStore->reload();
 }
 
 void TMainForm::TaskFra1N2NewTaskClick()
@@ -457,6 +646,12 @@ void TMainForm::CalTaskSelectionChanged()
         return;
     m_taskDate = day;
     ApplyTaskFilter();
+    // The calendar follows the task date: CalCal selects it and the calendar brings it into view.
+    m_calCal->setSelection(m_taskDate, m_taskDate);
+    m_calDate = m_taskDate.startOfDay();
+    if (m_calFrame)
+        m_calFrame->scheduler()->goToDate(m_taskDate);
+    ShowCalendarDate();
 }
 
 void TMainForm::refreshPlanModule()
@@ -508,4 +703,13 @@ void TMainForm::AboutClick()
 void TMainForm::N7Click()
 {
     TFormPassword::execute(m_context, this);
+}
+
+// Each show checks at once: reminders that fell due while the program was closed, or while the window waited
+// for the password, show now.
+void TMainForm::startReminders()
+{
+    if (!m_reminders)
+        m_reminders = std::make_unique<CalendarReminders>(m_context, *m_calendarStore, this);
+    m_reminders->start();
 }

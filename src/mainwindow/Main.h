@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
 
 struct AppContext;
+class CalendarReminders;
+class CalendarStore;
+class DateNavigator;
+class QLineEdit;
 class TFraPlanList;
+class TFrameCalAll;
 class TFrameTaskList;
 
 namespace Ui {
@@ -30,6 +36,28 @@ public:
     void SelectModulePage(const QString& pageName);
     /// The name of the active page.
     QString activePageName() const;
+
+    // Calendar side: the calendar frame in the Calendar page, the navigator CalCal and the current calendar date.
+    /// The calendar items of the run; lives as long as the window.
+    CalendarStore& calendarStore() const { return *m_calendarStore; }
+    /// The calendar frame; made at the first show.
+    TFrameCalAll* calendarFrame() const { return m_calFrame; }
+    const QDateTime& calendarDate() const { return m_calDate; }
+    /// Brings the calendar to today in the start view; makes the calendar frame at the first show.
+    void SetUpCalendar();
+    /// Shows the calendar view of a view code (1 day, 4 time grid, 5 work week, 7 week, 31 month, 32 year).
+    void ApplyCalendarView(int code);
+    /// Shows the current calendar date in the header.
+    void ShowCalendarDate();
+    /// The current calendar date becomes the first day selected in CalCal.
+    void CalCalClick();
+    /// The days selected in CalCal or shown by the calendar changed: header and view buttons follow.
+    void CalCalSelectionChanged(QDate first, QDate last);
+    void RzToolButtonCalTodayClick();
+    /// New calendar item in the time selected in the calendar (both toolbars).
+    void RzToolButtonCalNewCalClick();
+    /// A date text arrived in CalDateTransEdit: it becomes the calendar date and the task date.
+    void CalDateTransEditChange(const QString& text);
 
     // Task side: the task list in the Tasks page, its filter tree and its task date.
     /// Makes the task list frame once and places it in the Tasks page.
@@ -63,13 +91,18 @@ private:
     void setUpPlanCommands();
     void setUpToolsCommands();
     void setUpPrintCommands();
-    void showCalendarModule();
+    /// A view button: shows its view and remembers it as the start view.
+    void chooseCalendarView(int code);
+    /// The user chose days in CalCal: the calendar shows them.
+    void calCalRangeChosen(QDate first, QDate last);
+    void cxScheduler1ShownDaysChanged(QDate first, QDate last);
     void showTaskModule();
     void showPlanModule();
     void refreshTaskModule();
     void refreshPlanModule();
 
     void FormShow();
+    void startReminders();
     void ApplyLanguage();
     void NavPaneChanged(int index);
     void CloseAppClick();
@@ -81,6 +114,15 @@ private:
     AppContext& m_context;
     std::unique_ptr<Ui::TMainForm> m_ui;
     bool m_shown = false;
+    std::unique_ptr<CalendarStore> m_calendarStore;
+    // Declared after the store it reads, so that it goes before it.
+    std::unique_ptr<CalendarReminders> m_reminders;
+    TFrameCalAll* m_calFrame = nullptr;
+    DateNavigator* m_calCal = nullptr;
+    QLineEdit* m_calDateTransEdit = nullptr;
+    QDateTime m_calDate;
+    // Days chosen in CalCal set the buttons by the choice, not by the (whole-week) days the calendar then shows.
+    bool m_calRangeChosen = false;
     TFraPlanList* m_planList = nullptr;
     TFrameTaskList* m_taskList = nullptr;
     QDate m_taskDate;

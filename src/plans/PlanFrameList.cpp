@@ -4,11 +4,11 @@
 
 #include "options/Language.h"
 #include "plans/PlanFormMod.h"
+#include "plans/PlanListModel.h"
 #include "plans/PlanPeriod.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
-#include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/IniFile.h"
 #include "storage/UserSettings.h"
@@ -19,29 +19,13 @@
 #include <QMenu>
 #include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
-constexpr int EntryRole = Qt::UserRole;       // filter tree: entry number in the plan filter list
-constexpr int CaptionRole = Qt::UserRole + 1; // list: caption of a group row
-constexpr int GroupKindRole = Qt::UserRole + 2;
+constexpr int EntryRole = Qt::UserRole; // filter tree: entry number in the plan filter list
 constexpr int HeaderHeight = 25;
-constexpr int GroupRowHeight = 30;
-
-// A stored date as the list shows it: the date alone at midnight, else with its time; other text as it is.
-QString listDate(const QVariant& value)
-{
-    const QString text = value.toString();
-    // The stored form is read by hand: parsing with a format costs more than the rest of a row.
-    static const QString midnight = QStringLiteral(" 00:00:00");
-    if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
-        text[16] == u':')
-        return text.endsWith(midnight) ? text.left(10) : text;
-    const QDateTime when = DateText::toDateTime(text);
-    if (!when.isValid())
-        return text;
-    return when.time() == QTime(0, 0) ? DateText::fromDate(when.date()) : DateText::fromDateTime(when);
-}
 
 Qt::CheckState toQt(int stored)
 {
@@ -58,20 +42,21 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_ui(std::make_unique<Ui::TFraPlanList>()), m_planDate(context.clock.today())
 {
     m_ui->setupUi(this);
-    QTreeWidget* list = m_ui->AdvOutlookList1;
+    m_model = new PlanListModel(this);
+    QTreeView* list = m_ui->AdvOutlookList1;
+    list->setModel(m_model);
     QHeaderView* header = list->header();
     header->setFixedHeight(HeaderHeight);
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
     // The group column only holds the expand marks and the group rows, which span the whole row.
-    list->setColumnWidth(ColGroup, 24);
-    list->headerItem()->setText(ColGroup, QString());
-    list->setColumnHidden(ColKind, true);
-    list->setColumnHidden(ColPlanID, true);
-    list->setColumnWidth(ColTitle, 290);
-    list->setColumnWidth(ColState, 80);
-    list->setColumnWidth(ColStart, 100);
-    list->setColumnWidth(ColEnd, 100);
+    list->setColumnWidth(PlanListModel::ColGroup, 24);
+    list->setColumnHidden(PlanListModel::ColKind, true);
+    list->setColumnHidden(PlanListModel::ColPlanID, true);
+    list->setColumnWidth(PlanListModel::ColTitle, 290);
+    list->setColumnWidth(PlanListModel::ColState, 80);
+    list->setColumnWidth(PlanListModel::ColStart, 100);
+    list->setColumnWidth(PlanListModel::ColEnd, 100);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("MnuPopupPlanNew"));
@@ -106,21 +91,21 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
         addAction(action);
     }
 
-    connect(list, &QTreeWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-        if (QTreeWidgetItem* item = list->itemAt(pos)) {
-            list->setCurrentItem(item);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+        const QModelIndex item = list->indexAt(pos);
+        if (item.isValid()) {
+            list->setCurrentIndex(item);
             rememberItem(item);
         }
         m_menu->popup(list->viewport()->mapToGlobal(pos));
     });
-    connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { rememberItem(item); });
-    connect(list, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { AdvOutlookList1ItemDblClick(item); });
+    connect(list, &QAbstractItemView::clicked, this, &TFraPlanList::rememberItem);
+    connect(list, &QAbstractItemView::doubleClicked, this, &TFraPlanList::AdvOutlookList1ItemDblClick);
 }
 
 TFraPlanList::~TFraPlanList() = default;
 
-QTreeWidget* TFraPlanList::list() const
+QTreeView* TFraPlanList::list() const
 {
     return m_ui->AdvOutlookList1;
 }
@@ -133,9 +118,8 @@ void TFraPlanList::InitPlanList()
         m_newPlanItems[i]->setText(kinds.value(static_cast<qsizetype>(i)));
     m_refresh->setText(lang.text(QStringLiteral("Lang_Public_Refresh")));
     m_delete->setText(lang.text(QStringLiteral("Lang_Public_Del")));
-    QTreeWidgetItem* header = list()->headerItem();
-    for (int col = ColTitle; col <= ColOperateTime; ++col)
-        header->setText(col, lang.text(QStringLiteral("Lang_Plan_PlanList_%1").arg(col)));
+    for (int col = PlanListModel::ColTitle; col <= PlanListModel::ColOperateTime; ++col)
+        m_model->setHeaderCaption(col, lang.text(QStringLiteral("Lang_Plan_PlanList_%1").arg(col)));
 }
 
 void TFraPlanList::attachFilter(QTreeWidget* tree, QCalendarWidget* calendar)
@@ -222,133 +206,75 @@ void TFraPlanList::ApplyPlanFilter()
     BuildPlanList();
 }
 
-QTreeWidgetItem* TFraPlanList::addGroup(int kind, const QString& caption)
+QModelIndex TFraPlanList::groupOf(int kind) const
 {
-    auto* group = new QTreeWidgetItem;
-    group->setData(ColGroup, CaptionRole, caption);
-    group->setData(ColGroup, GroupKindRole, kind);
-    group->setSizeHint(ColGroup, QSize(0, GroupRowHeight));
-    QFont font = group->font(ColGroup);
-    font.setBold(true);
-    group->setFont(ColGroup, font);
-    m_groups.append({kind, group});
-    return group;
-}
-
-QTreeWidgetItem* TFraPlanList::groupOf(int kind) const
-{
-    for (const auto& [groupKind, group] : m_groups) {
-        if (groupKind == kind)
-            return group;
-    }
-    return nullptr;
+    return m_model->groupIndex(kind);
 }
 
 void TFraPlanList::BuildPlanList()
 {
-    QTreeWidget* view = list();
-    view->setUpdatesEnabled(false);
-    m_remembered = nullptr;
-    view->clear();
-    m_groups.clear();
+    m_remembered = QPersistentModelIndex();
+    m_rememberedIsGroup = false;
     m_lastStatement.clear();
 
     const LanguageStrings& lang = m_context.language;
+    const PlanListStatement statement = BuildPlanListStatement(m_flags, m_planDate);
+    if (statement.sql.isEmpty()) {
+        m_model->clear();
+        return;
+    }
     QStringList stateCaptions;
     for (int code = 0; code < 4; ++code)
         stateCaptions.append(lang.text(QStringLiteral("Lang_Plan_State_%1").arg(code)));
+    const QStringList kindNames = lang.planKindCaptions();
+    QList<PlanListModel::Group> groups;
+    for (int kind : statement.kinds)
+        groups.append({kind, kindNames.value(kind - 1)});
 
-    const PlanListStatement statement = BuildPlanListStatement(m_flags, m_planDate);
-    if (!statement.sql.isEmpty()) {
-        const QStringList kindNames = lang.planKindCaptions();
-        for (int kind : statement.kinds)
-            addGroup(kind, kindNames.value(kind - 1));
-        m_lastStatement = statement.sql;
-        m_context.dm.OpenQuery(statement.sql);
-        addRows(stateCaptions);
-        // Rows of an unknown kind or state pass no filter: they are shown apart so that they can be seen,
-        // opened and deleted.
-        m_context.dm.OpenQuery(UnplacedPlansStatement());
-        if (m_context.dm.DMQuery.isOpen() && m_context.dm.DMQuery.recordCount() > 0) {
-            addGroup(PlanKind::None, QStringLiteral("Other"));
-            addRows(stateCaptions);
+    // The rows are read whole from the general query, which is free again as soon as they are taken.
+    TDM& dm = m_context.dm;
+    m_lastStatement = statement.sql;
+    dm.OpenQuery(statement.sql);
+    DataSet placed;
+    std::swap(placed, dm.DMQuery);
+    if (!placed.isOpen() && dm.isConnected())
+        m_context.prompter.warning(dm.lastError());
+    // Rows of an unknown kind or state pass no filter: they are shown apart so that they can be seen,
+    // opened and deleted.
+    const bool listed = placed.isOpen();
+    if (listed) {
+        const qint64 stamp = dm.changeStamp();
+        if (stamp < 0 || stamp != m_unplacedStamp || !m_unplaced.isOpen()) {
+            dm.OpenQuery(UnplacedPlansStatement());
+            m_unplaced = DataSet();
+            std::swap(m_unplaced, dm.DMQuery);
+            m_unplacedStamp = stamp;
         }
-        m_context.dm.DMQuery.close();
     }
-    QList<QTreeWidgetItem*> groups;
-    for (const auto& entry : std::as_const(m_groups))
-        groups.append(entry.second);
-    // Counts first: a change of a group's text after it joined the view lays the whole list out again.
-    showCounts();
-    view->addTopLevelItems(groups);
-    for (QTreeWidgetItem* group : std::as_const(groups))
-        group->setFirstColumnSpanned(true);
+    m_model->setRows(groups, std::move(placed), listed ? m_unplaced : DataSet(), QStringLiteral("Other"),
+                     stateCaptions);
+    showGroups();
+}
+
+void TFraPlanList::showGroups()
+{
+    QTreeView* view = list();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        view->setFirstColumnSpanned(row, QModelIndex(), true);
     view->expandAll();
-    view->setUpdatesEnabled(true);
 }
 
-void TFraPlanList::addRows(const QStringList& stateCaptions)
+void TFraPlanList::rememberItem(const QModelIndex& item)
 {
-    DataSet& rows = m_context.dm.DMQuery;
-    if (!rows.isOpen()) {
-        if (m_context.dm.isConnected())
-            m_context.prompter.warning(m_context.dm.lastError());
-        return;
-    }
-    const QStringList& fields = rows.fieldNames();
-    const int kindCol = static_cast<int>(fields.indexOf(QStringLiteral("ModuleID")));
-    const int idCol = static_cast<int>(fields.indexOf(QStringLiteral("PlanID")));
-    const int titleCol = static_cast<int>(fields.indexOf(QStringLiteral("PlanTitle")));
-    const int stateCol = static_cast<int>(fields.indexOf(QStringLiteral("PlanStatus")));
-    const int startCol = static_cast<int>(fields.indexOf(QStringLiteral("PlanStartDate")));
-    const int endCol = static_cast<int>(fields.indexOf(QStringLiteral("PlanEndDate")));
-    const int operateCol = static_cast<int>(fields.indexOf(QStringLiteral("OperateTime")));
-    if (std::min({kindCol, idCol, titleCol, stateCol, startCol, endCol, operateCol}) < 0)
-        return;
-    QTreeWidgetItem* unplaced = groupOf(PlanKind::None);
-    QHash<int, QList<QTreeWidgetItem*>> children;
-    const int count = rows.recordCount();
-    for (int row = 0; row < count; ++row) {
-        const QString state = rows.value(row, stateCol).toString();
-        bool known = false;
-        const int code = state.toInt(&known);
-        const QString stateText = known && code >= 0 && code < stateCaptions.size() ? stateCaptions[code] : state;
-        bool kindOk = false;
-        const int kind = rows.value(row, kindCol).toInt(&kindOk);
-        auto* item = new QTreeWidgetItem(
-            QStringList{QString(), rows.value(row, kindCol).toString(), rows.value(row, idCol).toString(),
-                        rows.value(row, titleCol).toString(), stateText, listDate(rows.value(row, startCol)),
-                        listDate(rows.value(row, endCol)), listDate(rows.value(row, operateCol))});
-        children[unplaced ? PlanKind::None : (kindOk ? kind : PlanKind::None)].append(item);
-    }
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        QTreeWidgetItem* group = groupOf(it.key());
-        if (!group) // a kind the statement did not ask for: kept with the unplaced rows
-            group =
-                groupOf(PlanKind::None) ? groupOf(PlanKind::None) : addGroup(PlanKind::None, QStringLiteral("Other"));
-        group->addChildren(it.value());
-    }
-}
-
-void TFraPlanList::showCounts()
-{
-    for (const auto& [kind, group] : std::as_const(m_groups))
-        group->setText(
-            ColGroup,
-            QStringLiteral("%1 (%2)").arg(group->data(ColGroup, CaptionRole).toString()).arg(group->childCount()));
-}
-
-void TFraPlanList::rememberItem(QTreeWidgetItem* item)
-{
-    m_remembered = item;
-    m_rememberedIsGroup = item && !item->parent();
+    m_remembered = item.siblingAtColumn(PlanListModel::ColGroup);
+    m_rememberedIsGroup = m_model->isGroup(item);
 }
 
 void TFraPlanList::MnuDelClick()
 {
-    if (!m_remembered || m_rememberedIsGroup)
+    if (!m_remembered.isValid() || m_rememberedIsGroup)
         return;
-    const QString id = m_remembered->text(ColPlanID).trimmed();
+    const QString id = QModelIndex(m_remembered).siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed();
     bool numeric = false;
     id.toLongLong(&numeric);
     if (id.isEmpty() || !numeric)
@@ -377,12 +303,15 @@ std::unique_ptr<TPlanAllForm> TFraPlanList::makeNewPlanEditor(int kind)
     return editor;
 }
 
-std::unique_ptr<TPlanAllForm> TFraPlanList::makeOpenPlanEditor(const QTreeWidgetItem* item)
+std::unique_ptr<TPlanAllForm> TFraPlanList::makeOpenPlanEditor(const QModelIndex& item)
 {
-    if (!item || !item->parent() || item->text(ColKind).trimmed().isEmpty())
+    if (!item.isValid() || item.model() != m_model || m_model->isGroup(item) ||
+        item.siblingAtColumn(PlanListModel::ColKind).data().toString().trimmed().isEmpty())
         return nullptr;
+    // The id is read before the editor exists: the list may be rebuilt while it runs.
+    const QString id = item.siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed();
     auto editor = std::make_unique<TPlanAllForm>(m_context, window());
-    if (!editor->loadPlan(item->text(ColPlanID).trimmed()))
+    if (!editor->loadPlan(id))
         return nullptr;
     editor->SetPlanModified(QStringLiteral("False"));
     connect(editor.get(), &TPlanAllForm::PlanListRefresh, this, &TFraPlanList::MnuRefreshClick);
@@ -394,7 +323,7 @@ void TFraPlanList::newPlan(int kind)
     runEditor(makeNewPlanEditor(kind));
 }
 
-void TFraPlanList::AdvOutlookList1ItemDblClick(QTreeWidgetItem* item)
+void TFraPlanList::AdvOutlookList1ItemDblClick(const QModelIndex& item)
 {
     runEditor(makeOpenPlanEditor(item));
 }

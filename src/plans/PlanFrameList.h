@@ -1,8 +1,10 @@
 #pragma once
 
 #include "plans/PlanStatement.h"
+#include "storage/FDataModule.h"
 
 #include <QDate>
+#include <QPersistentModelIndex>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -10,8 +12,9 @@
 class QAction;
 class QCalendarWidget;
 class QMenu;
+class QTreeView;
 class QTreeWidget;
-class QTreeWidgetItem;
+class PlanListModel;
 class TPlanAllForm;
 struct AppContext;
 
@@ -27,20 +30,6 @@ class TFraPlanList final : public QWidget
     Q_DISABLE_COPY_MOVE(TFraPlanList)
 
 public:
-    /// Column of each item text; columns 0 to 2 are hidden.
-    enum Column
-    {
-        ColGroup = 0,
-        ColKind,
-        ColPlanID,
-        ColTitle,
-        ColState,
-        ColStart,
-        ColEnd,
-        ColOperateTime,
-        ColumnCount
-    };
-
     explicit TFraPlanList(AppContext& context, QWidget* parent = nullptr);
     ~TFraPlanList() override;
 
@@ -64,14 +53,16 @@ public:
     const QString& lastStatement() const { return m_lastStatement; }
 
     QMenu* MnuPopupPlanNew() const { return m_menu; }
-    QTreeWidget* list() const;
-    /// The group row of a plan kind (0: plans the filter cannot place); nullptr when it is not shown.
-    QTreeWidgetItem* groupOf(int kind) const;
+    QTreeView* list() const;
+    PlanListModel* model() const { return m_model; }
+    /// The group row of a plan kind (0: plans the filter cannot place); invalid when it is not shown.
+    QModelIndex groupOf(int kind) const;
 
     /// Makes the editor of a new plan of a kind, ready to show; the caller runs it.
     std::unique_ptr<TPlanAllForm> makeNewPlanEditor(int kind);
-    /// Makes the editor of the plan of an item row; nullptr for a group row or an item without a kind.
-    std::unique_ptr<TPlanAllForm> makeOpenPlanEditor(const QTreeWidgetItem* item);
+    /// Makes the editor of the plan of an item row (any column); nullptr for a group row or an item without
+    /// a kind.
+    std::unique_ptr<TPlanAllForm> makeOpenPlanEditor(const QModelIndex& item);
 
     void MnuLifePlanClick() { newPlan(1); }
     void MnuYearPlanClick() { newPlan(2); }
@@ -86,13 +77,11 @@ public:
 private:
     void newPlan(int kind);
     void runEditor(std::unique_ptr<TPlanAllForm> editor);
-    void AdvOutlookList1ItemDblClick(QTreeWidgetItem* item);
-    void rememberItem(QTreeWidgetItem* item);
+    void AdvOutlookList1ItemDblClick(const QModelIndex& item);
+    void rememberItem(const QModelIndex& item);
     void PlanCheckTreeStateChange();
     void CalPlanSelectionChanged();
-    void addRows(const QStringList& stateCaptions);
-    QTreeWidgetItem* addGroup(int kind, const QString& caption);
-    void showCounts();
+    void showGroups();
 
     AppContext& m_context;
     std::unique_ptr<Ui::TFraPlanList> m_ui;
@@ -100,6 +89,7 @@ private:
     std::array<QAction*, 6> m_newPlanItems{};
     QAction* m_refresh = nullptr;
     QAction* m_delete = nullptr;
+    PlanListModel* m_model = nullptr;
     QTreeWidget* m_tree = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     bool m_buildingTree = false;
@@ -108,7 +98,9 @@ private:
     QDate m_planDate;
     PlanFilterFlags m_flags;
     QString m_lastStatement;
-    QList<QPair<int, QTreeWidgetItem*>> m_groups;
-    QTreeWidgetItem* m_remembered = nullptr;
+    // The rows no filter places, kept while the database is unchanged: finding them reads the whole table.
+    DataSet m_unplaced;
+    qint64 m_unplacedStamp = -1;
+    QPersistentModelIndex m_remembered;
     bool m_rememberedIsGroup = false;
 };

@@ -1,6 +1,7 @@
 #include "storage/FDataModule.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <sqlite3.h>
 
 #include "storage/DateText.h"
 
@@ -22,18 +24,312 @@ QString errorText(const QSqlError& error)
 {
     return error.text().isEmpty() ? QStringLiteral("unknown database error") : error.text();
 }
+
+// The kinds of cell of DataSet::Column; the tag takes the top three bits of a cell.
+enum CellTag : quint32
+{
+    TagNull,
+    TagSmallInt, // the number below the tag is the value
+    TagInteger,
+    TagReal,
+    TagText,
+    TagBytes,
+    TagOther
+};
+constexpr int kTagShift = 29;
+constexpr quint32 kPayloadMask = (quint32(1) << kTagShift) - 1;
+
+constexpr quint32 makeCell(CellTag tag, qsizetype payload)
+{
+    return (quint32(tag) << kTagShift) | quint32(payload);
+}
+
+// Texts are looked up for sharing until a field proves mostly distinct (keys, titles): from this many
+// rows on, at every doubling of the row count.
+constexpr int kTextProbeRows = 1024;
+
+// The SQLite connection under a Qt one; nullptr when the driver is not SQLite's.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString sqliteError(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // DataSet
 
+/// Fills the columns of a data set value by value, row after row.
+class DataSet::Loader
+{
+public:
+    explicit Loader(qsizetype fields)
+        : m_columns(static_cast<std::size_t>(fields)), m_texts(m_columns.size()), m_nullTyped(m_columns.size(), false)
+    {
+    }
+
+    /// Runs a statement that returns rows on the SQLite connection and reads every row into target, with
+    /// the values and field names the Qt driver would give. Skipping the driver's value objects makes a
+    /// long list several times cheaper to read, and a repeated text is never copied at all.
+    static bool read(sqlite3* handle, const QString& statement, DataSet& target, QString* error);
+
+    void append(qsizetype field, const QVariant& value);
+    void appendRaw(int field, sqlite3_stmt* statement);
+    /// False once the rows outgrow what a cell can point at.
+    bool endRow();
+    int rows() const { return m_rows; }
+    std::vector<Column> take();
+
+private:
+    struct TextIndex
+    {
+        QHash<QString, quint32> seen;
+        QHash<QByteArray, quint32> seenUtf8;
+        qsizetype nullText = -1; // a null and an empty text are equal keys, but not the same value
+        qsizetype emptyText = -1;
+        bool active = true;
+    };
+    void appendText(Column& column, TextIndex& index, const QString& text);
+    void appendUtf8(Column& column, TextIndex& index, const char* text, int size);
+    static void appendInteger(Column& column, qint64 number);
+
+    std::vector<Column> m_columns;
+    std::vector<TextIndex> m_texts;
+    std::vector<bool> m_nullTyped; // the null type of the field is known
+    int m_rows = 0;
+};
+
+void DataSet::Loader::append(qsizetype field, const QVariant& value)
+{
+    const auto at = static_cast<std::size_t>(field);
+    Column& column = m_columns[at];
+    const QMetaType type = value.metaType();
+    if (value.isNull()) {
+        if (!m_nullTyped[at]) {
+            column.nullType = type;
+            m_nullTyped[at] = true;
+        }
+        if (type == column.nullType) {
+            column.cells.push_back(makeCell(TagNull, 0));
+            return;
+        }
+    } else {
+        switch (type.id()) {
+        case QMetaType::LongLong:
+            appendInteger(column, value.toLongLong());
+            return;
+        case QMetaType::Double:
+            column.cells.push_back(makeCell(TagReal, column.reals.size()));
+            column.reals.append(value.toDouble());
+            return;
+        case QMetaType::QString:
+            appendText(column, m_texts[at], value.toString());
+            return;
+        case QMetaType::QByteArray:
+            column.cells.push_back(makeCell(TagBytes, column.bytes.size()));
+            column.bytes.append(value.toByteArray());
+            return;
+        default:
+            break;
+        }
+    }
+    column.cells.push_back(makeCell(TagOther, column.others.size()));
+    column.others.append(value);
+}
+
+void DataSet::Loader::appendInteger(Column& column, qint64 number)
+{
+    if (number >= 0 && number <= qint64(kPayloadMask)) {
+        column.cells.push_back(makeCell(TagSmallInt, qsizetype(number)));
+    } else {
+        column.cells.push_back(makeCell(TagInteger, column.integers.size()));
+        column.integers.append(number);
+    }
+}
+
+void DataSet::Loader::appendRaw(int field, sqlite3_stmt* statement)
+{
+    Column& column = m_columns[static_cast<std::size_t>(field)];
+    switch (sqlite3_column_type(statement, field)) {
+    case SQLITE_INTEGER:
+        appendInteger(column, sqlite3_column_int64(statement, field));
+        return;
+    case SQLITE_FLOAT:
+        column.cells.push_back(makeCell(TagReal, column.reals.size()));
+        column.reals.append(sqlite3_column_double(statement, field));
+        return;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, field));
+        appendUtf8(column, m_texts[static_cast<std::size_t>(field)], text, sqlite3_column_bytes(statement, field));
+        return;
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, field));
+        column.cells.push_back(makeCell(TagBytes, column.bytes.size()));
+        column.bytes.append(QByteArray(blob, sqlite3_column_bytes(statement, field)));
+        return;
+    }
+    default: // the driver gives a null as a null text
+        append(field, QVariant(QMetaType::fromType<QString>()));
+        return;
+    }
+}
+
+void DataSet::Loader::appendUtf8(Column& column, TextIndex& index, const char* text, int size)
+{
+    if (size <= 0) {
+        if (index.emptyText < 0) {
+            index.emptyText = column.texts.size();
+            column.texts.append(QStringLiteral(""));
+        }
+        column.cells.push_back(makeCell(TagText, index.emptyText));
+        return;
+    }
+    if (index.active) {
+        const auto found = index.seenUtf8.constFind(QByteArray::fromRawData(text, size));
+        if (found != index.seenUtf8.constEnd()) {
+            column.cells.push_back(makeCell(TagText, *found));
+            return;
+        }
+        index.seenUtf8.insert(QByteArray(text, size), quint32(column.texts.size()));
+    }
+    column.cells.push_back(makeCell(TagText, column.texts.size()));
+    column.texts.append(QString::fromUtf8(text, size));
+}
+
+void DataSet::Loader::appendText(Column& column, TextIndex& index, const QString& text)
+{
+    if (text.isEmpty()) {
+        qsizetype& slot = text.isNull() ? index.nullText : index.emptyText;
+        if (slot < 0) {
+            slot = column.texts.size();
+            column.texts.append(text);
+        }
+        column.cells.push_back(makeCell(TagText, slot));
+        return;
+    }
+    if (index.active) {
+        const auto found = index.seen.constFind(text);
+        if (found != index.seen.constEnd()) {
+            column.cells.push_back(makeCell(TagText, *found));
+            return;
+        }
+        index.seen.insert(text, quint32(column.texts.size()));
+    }
+    column.cells.push_back(makeCell(TagText, column.texts.size()));
+    column.texts.append(text);
+}
+
+bool DataSet::Loader::endRow()
+{
+    ++m_rows;
+    if (m_rows < kTextProbeRows || (m_rows & (m_rows - 1)) != 0)
+        return true;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        TextIndex& index = m_texts[i];
+        if (index.active && m_columns[i].texts.size() > m_rows / 2) {
+            index.active = false;
+            index.seen = {};
+            index.seenUtf8 = {};
+        }
+    }
+    return quint32(m_rows) < kPayloadMask;
+}
+
+std::vector<DataSet::Column> DataSet::Loader::take()
+{
+    for (Column& column : m_columns) {
+        column.cells.shrink_to_fit();
+        column.texts.squeeze();
+    }
+    m_texts.clear();
+    return std::move(m_columns);
+}
+
+bool DataSet::Loader::read(sqlite3* handle, const QString& statement, DataSet& target, QString* error)
+{
+    sqlite3_stmt* query = nullptr;
+    const void* tail = nullptr;
+    const int prepared =
+        sqlite3_prepare16_v2(handle, statement.utf16(), int(statement.size() * sizeof(QChar)), &query, &tail);
+    if (prepared != SQLITE_OK || !query) {
+        *error = prepared != SQLITE_OK ? sqliteError(handle) : QStringLiteral("the statement is empty");
+        sqlite3_finalize(query);
+        return false;
+    }
+    const qsizetype used =
+        (static_cast<const char*>(tail) - reinterpret_cast<const char*>(statement.utf16())) / qsizetype(sizeof(QChar));
+    if (!QStringView(statement).mid(used).trimmed().isEmpty()) {
+        *error = QStringLiteral("only one statement can run at a time");
+        sqlite3_finalize(query);
+        return false;
+    }
+    const int count = sqlite3_column_count(query);
+    QStringList fields;
+    for (int i = 0; i < count; ++i) {
+        // As the Qt driver names a field: no quotes, no table prefix.
+        QString name = QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(query, i))).remove(u'"');
+        fields.append(name.mid(name.lastIndexOf(u'.') + 1));
+    }
+    Loader loader(count);
+    int step = SQLITE_ROW;
+    bool fits = true;
+    while (fits && (step = sqlite3_step(query)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i)
+            loader.appendRaw(i, query);
+        fits = loader.endRow();
+    }
+    if (!fits)
+        *error = QStringLiteral("the statement gives too many rows");
+    else if (step != SQLITE_DONE)
+        *error = sqliteError(handle);
+    sqlite3_finalize(query);
+    if (!fits || step != SQLITE_DONE)
+        return false;
+    target.m_fields = std::move(fields);
+    target.m_rows = loader.rows();
+    target.m_columns = loader.take();
+    target.m_cursor = 0;
+    return true;
+}
+
 void DataSet::close()
 {
     m_open = false;
     m_fields.clear();
-    m_values.clear();
+    m_columns.clear();
     m_rows = 0;
     m_cursor = 0;
+}
+
+QVariant DataSet::value(int row, int col) const
+{
+    const Column& column = m_columns[static_cast<std::size_t>(col)];
+    const quint32 cell = column.cells[static_cast<std::size_t>(row)];
+    const qsizetype payload = cell & kPayloadMask;
+    switch (cell >> kTagShift) {
+    case TagNull:
+        return QVariant(column.nullType);
+    case TagSmallInt:
+        return QVariant(qlonglong(payload));
+    case TagInteger:
+        return QVariant(qlonglong(column.integers[payload]));
+    case TagReal:
+        return QVariant(column.reals[payload]);
+    case TagText:
+        return QVariant(column.texts[payload]);
+    case TagBytes:
+        return QVariant(column.bytes[payload]);
+    default:
+        return column.others[payload];
+    }
 }
 
 void DataSet::checkOpen() const
@@ -143,7 +439,26 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
         return OpenResult::Failed;
     }
     m_path = path;
+    ++m_connections;
     return OpenResult::Opened;
+}
+
+qint64 TDM::changeStamp() const
+{
+    if (!isConnected())
+        return -1;
+    sqlite3* handle = sqliteHandle(QSqlDatabase::database(m_connectionName, false));
+    if (!handle)
+        return -1;
+    // data_version moves with commits of other connections, total_changes with the rows this one wrote;
+    // both only grow, so their sum changes when either does.
+    qint64 version = 0;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+        version = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    return (m_connections << 40) + sqlite3_total_changes64(handle) + version;
 }
 
 void TDM::closeDataSets()
@@ -243,41 +558,53 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
         m_lastError = errorText(db.lastError());
         return false;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = q.prepare(statement);
-    if (ok) {
-        for (const QVariant& value : params)
-            q.addBindValue(value);
-        ok = q.exec();
-    }
-    if (ok && target) {
-        const QSqlRecord record = q.record();
-        QStringList fields;
-        for (int i = 0; i < record.count(); ++i)
-            fields.append(record.fieldName(i));
-        QList<QVariant> values;
-        int rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < fields.size(); ++i)
-                values.append(q.value(i));
-            ++rows;
-        }
-        ok = !q.lastError().isValid();
+    bool ok = false;
+    int changed = 0;
+    QString error;
+    sqlite3* handle = target && params.isEmpty() ? sqliteHandle(db) : nullptr;
+    if (handle) {
+        ok = DataSet::Loader::read(handle, statement, *target, &error);
+    } else {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        ok = q.prepare(statement);
         if (ok) {
-            target->m_fields = std::move(fields);
-            target->m_values = std::move(values);
-            target->m_rows = rows;
-            target->m_cursor = 0;
+            for (const QVariant& value : params)
+                q.addBindValue(value);
+            ok = q.exec();
         }
+        if (ok && target) {
+            const QSqlRecord record = q.record();
+            QStringList fields;
+            for (int i = 0; i < record.count(); ++i)
+                fields.append(record.fieldName(i));
+            const int count = static_cast<int>(fields.size());
+            DataSet::Loader loader(count);
+            bool fits = true;
+            while (fits && q.next()) {
+                for (int i = 0; i < count; ++i)
+                    loader.append(i, q.value(i));
+                fits = loader.endRow();
+            }
+            ok = fits && !q.lastError().isValid();
+            if (!fits)
+                error = QStringLiteral("the statement gives too many rows");
+            if (ok) {
+                target->m_fields = std::move(fields);
+                target->m_rows = loader.rows();
+                target->m_columns = loader.take();
+                target->m_cursor = 0;
+            }
+        }
+        changed = ok ? q.numRowsAffected() : 0;
+        if (q.lastError().isValid())
+            error = errorText(q.lastError());
+        q.finish();
     }
-    const int changed = ok ? q.numRowsAffected() : 0;
-    const QSqlError error = q.lastError();
-    q.finish();
     if (ok)
         ok = db.commit();
     if (!ok) {
-        m_lastError = error.isValid() ? errorText(error) : errorText(db.lastError());
+        m_lastError = error.isEmpty() ? errorText(db.lastError()) : error;
         db.rollback();
         if (target)
             target->close();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <stdexcept>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcSql)
 
@@ -42,18 +43,31 @@ public:
     QByteArray fieldBytes(const QString& name) const { return fieldByName(name).toByteArray(); }
 
     /// Direct access for list models: field col of row.
-    const QVariant& value(int row, int col) const
-    {
-        return m_values[static_cast<qsizetype>(row) * m_fields.size() + col];
-    }
+    QVariant value(int row, int col) const;
 
 private:
     friend class TDM;
+    class Loader;
+
+    /// One field of every row. A cell holds a tag in its top bits and a number below it: a small
+    /// non-negative integer itself, else the position of the value in the pool of its kind. Texts that
+    /// repeat (dates, codes, flags) are pooled once, so a big list costs a few bytes a cell.
+    struct Column
+    {
+        std::vector<quint32> cells;
+        QList<QString> texts;
+        QList<QByteArray> bytes;
+        QList<qint64> integers;
+        QList<double> reals;
+        QList<QVariant> others; // values of any other kind, kept as they came
+        QMetaType nullType;     // the type the driver gives a null of this field
+    };
+
     void checkOpen() const;
 
     bool m_open = false;
     QStringList m_fields;
-    QList<QVariant> m_values; // row after row
+    std::vector<Column> m_columns;
     int m_rows = 0;
     int m_cursor = 0;
 };
@@ -99,6 +113,9 @@ public:
 
     /// Text of the last failure of this module.
     const QString& lastError() const { return m_lastError; }
+    /// A number that changes whenever rows may have changed since it was last taken: a write through this
+    /// module, a commit by another connection to the same file, or a new connection. -1 when disconnected.
+    qint64 changeStamp() const;
 
     /// Turns every #date# literal outside quotes into a quoted date text with time; ok is false for a
     /// literal that is not a date.
@@ -120,6 +137,7 @@ private:
     QString m_connectionName;
     QString m_path;
     QString m_lastError;
+    qint64 m_connections = 0; // connections made so far
 };
 
 /// Reads or writes one row of TTask, TPlan, TModule or UserInfo, found by a key field: an existing

@@ -14,6 +14,9 @@ private Q_SLOTS:
     void ruleValidity_data();
     void ruleValidity();
     void limitAndEmptyWindow();
+    void seriesNumbersOccurrences_data();
+    void seriesNumbersOccurrences();
+    void seriesOutsideItsRule();
 };
 
 namespace {
@@ -101,6 +104,70 @@ void TestRecurrence::limitAndEmptyWindow()
              50);
     QVERIFY(
         Recurrence::occurrencesBetween("FREQ=DAILY", at(2024, 1, 1), false, at(2024, 2, 1), at(2024, 2, 1)).isEmpty());
+}
+
+void TestRecurrence::seriesNumbersOccurrences_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QDateTime>("first");
+    QTest::addColumn<bool>("allDay");
+
+    QTest::newRow("daily") << "FREQ=DAILY" << at(2023, 1, 1, 7, 30) << false;
+    QTest::newRow("every third day") << "FREQ=DAILY;INTERVAL=3" << at(2023, 1, 1, 7, 30) << false;
+    QTest::newRow("work days") << "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR" << at(2023, 1, 4, 9) << false;
+    QTest::newRow("weekly, one day") << "FREQ=WEEKLY" << at(2023, 1, 5, 18) << false;
+    QTest::newRow("weekly, three days") << "FREQ=WEEKLY;BYDAY=SU,TU,FR" << at(2023, 1, 3, 10) << false;
+    QTest::newRow("every second week from sunday")
+        << "FREQ=WEEKLY;INTERVAL=2;WKST=SU;BYDAY=SU,SA" << at(2023, 1, 7) << true;
+    QTest::newRow("every second week from monday") << "FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,SA" << at(2023, 1, 7) << true;
+    QTest::newRow("weekly, start off the days") << "FREQ=WEEKLY;BYDAY=MO" << at(2023, 1, 4, 9) << false;
+    QTest::newRow("weekly with count") << "FREQ=WEEKLY;BYDAY=MO,TH;COUNT=40" << at(2023, 1, 2, 9) << false;
+    QTest::newRow("daily until") << "FREQ=DAILY;UNTIL=20230601T000000" << at(2023, 1, 1, 9) << false;
+    QTest::newRow("every 90 minutes") << "FREQ=MINUTELY;INTERVAL=90" << at(2023, 1, 1, 9) << false;
+    QTest::newRow("hourly, filtered") << "FREQ=HOURLY;BYHOUR=9,17" << at(2023, 1, 1, 9) << false;
+    QTest::newRow("monthly by day") << "FREQ=MONTHLY;BYMONTHDAY=31" << at(2023, 1, 31, 10) << false;
+    QTest::newRow("monthly last friday") << "FREQ=MONTHLY;BYDAY=-1FR" << at(2023, 1, 27, 10) << false;
+    QTest::newRow("yearly") << "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29" << at(2024, 2, 29) << true;
+}
+
+void TestRecurrence::seriesNumbersOccurrences()
+{
+    QFETCH(QString, rule);
+    QFETCH(QDateTime, first);
+    QFETCH(bool, allDay);
+    // Walking from the first occurrence numbers them by position; windows far into the series must agree.
+    const Starts all = Recurrence::occurrencesBetween(rule, first, allDay, first, first.addYears(40), 700);
+    QVERIFY(all.size() > 8);
+    const Recurrence::Series series(rule, first, allDay);
+    QVERIFY(series.isValid());
+    for (qsizetype k : {qsizetype(0), qsizetype(1), all.size() / 3, all.size() - 5}) {
+        const qsizetype last = std::min(all.size() - 1, k + 4);
+        const QList<Recurrence::Occurrence> found = series.between(all[k], all[last]);
+        QCOMPARE(found.size(), last - k);
+        for (qsizetype i = 0; i < found.size(); ++i)
+            QCOMPARE(found[i], (Recurrence::Occurrence{all[k + i], int(k + i)}));
+        QCOMPARE(series.startOf(int(k)), all[k]);
+    }
+}
+
+void TestRecurrence::seriesOutsideItsRule()
+{
+    const Recurrence::Series counted("FREQ=DAILY;COUNT=3", at(2024, 3, 4, 9), false);
+    QCOMPARE(counted.startOf(2), at(2024, 3, 6, 9));
+    QVERIFY(!counted.startOf(3).isValid());
+    QVERIFY(!counted.startOf(-1).isValid());
+    QVERIFY(counted.between(at(2024, 3, 7), at(2024, 4, 1)).isEmpty());
+    const Recurrence::Series until("FREQ=WEEKLY;UNTIL=20240320T000000", at(2024, 3, 4, 9), false);
+    QCOMPARE(until.startOf(2), at(2024, 3, 18, 9));
+    QVERIFY(!until.startOf(3).isValid());
+    QVERIFY(!Recurrence::Series("no rule", at(2024, 3, 4), false).isValid());
+    QVERIFY(!Recurrence::Series("FREQ=DAILY", QDateTime(), false).isValid());
+    // Rules that libical can only walk second by second are not expanded.
+    QVERIFY(!Recurrence::Series("FREQ=SECONDLY;BYMINUTE=0", at(1990, 1, 1), false).isValid());
+    // A counted rule is followed only so far from its first occurrence.
+    const Recurrence::Series hourly("FREQ=HOURLY;BYHOUR=9", at(1990, 1, 1, 9), false);
+    QCOMPARE(hourly.between(at(1990, 2, 1), at(1990, 2, 3)).size(), 2);
+    QVERIFY(hourly.between(at(2024, 2, 1), at(2024, 2, 3)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRecurrence)

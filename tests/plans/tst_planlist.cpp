@@ -5,23 +5,50 @@
 #include "mainwindow/Main.h"
 #include "plans/PlanFormMod.h"
 #include "plans/PlanFrameList.h"
+#include "plans/PlanListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
 using GroupTitles = QMap<QString, QStringList>;
 
 namespace {
+using Col = PlanListModel::Column;
+
+// The plan row whose column holds text, searched in every group; invalid when there is none.
+QModelIndex findRow(const QAbstractItemModel& model, int column, const QString& text)
+{
+    for (int g = 0; g < model.rowCount(); ++g) {
+        const QModelIndex group = model.index(g, 0);
+        for (int i = 0; i < model.rowCount(group); ++i) {
+            const QModelIndex item = model.index(i, column, group);
+            if (item.data().toString() == text)
+                return item;
+        }
+    }
+    return {};
+}
+
+QString textOf(const QModelIndex& item, int column)
+{
+    return item.siblingAtColumn(column).data().toString();
+}
+
 const QString kSaveErr = QStringLiteral("Error(Pls Close the Application and retry)");
 const QString kAskDelete = QStringLiteral("Are you sure you want to delete this item?");
 } // namespace
@@ -41,6 +68,7 @@ private Q_SLOTS:
     void listDelete_data();
     void listDelete();
     void badInputIsListed();
+    void otherGroupFollowsChanges();
     void menuAndDoubleClickRunTheEditor();
     void menuShortcutsAreDistinct();
 
@@ -48,10 +76,15 @@ private:
     void makeFrame(const QByteArray& states = QByteArray());
     /// Titles of each group, by group caption.
     QMap<QString, QStringList> listed() const;
-    QTreeWidgetItem* itemOf(qint64 id) const;
+    QModelIndex itemOf(qint64 id) const;
+    /// Clicks a row of the list as the user does.
+    void clickRow(const QModelIndex& row, bool doubleClick = false);
+    /// Opens the pop-up menu on a row, as a right click does, and closes it again.
+    void rightClickRow(const QModelIndex& row);
 
     std::unique_ptr<PlanRun> m_run;
     std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
     TFraPlanList* m_frame = nullptr;
     QTreeWidget* m_tree = nullptr;
     QCalendarWidget* m_calendar = nullptr;
@@ -65,6 +98,7 @@ void TestPlanList::init()
 
 void TestPlanList::cleanup()
 {
+    m_tester.reset();
     m_window.reset();
     m_run.reset();
 }
@@ -79,6 +113,8 @@ void TestPlanList::makeFrame(const QByteArray& states)
     m_tree = new QTreeWidget;
     m_calendar = new QCalendarWidget;
     m_frame = new TFraPlanList(m_run->t.context);
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_frame->model(),
+                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     layout->addWidget(m_tree);
     layout->addWidget(m_calendar);
     layout->addWidget(m_frame);
@@ -93,22 +129,41 @@ void TestPlanList::makeFrame(const QByteArray& states)
 QMap<QString, QStringList> TestPlanList::listed() const
 {
     QMap<QString, QStringList> groups;
-    QTreeWidget* list = m_frame->list();
-    for (int g = 0; g < list->topLevelItemCount(); ++g) {
-        QTreeWidgetItem* group = list->topLevelItem(g);
+    const PlanListModel& model = *m_frame->model();
+    for (int g = 0; g < model.rowCount(); ++g) {
+        const QModelIndex group = model.index(g, 0);
         QStringList titles;
-        for (int i = 0; i < group->childCount(); ++i)
-            titles.append(group->child(i)->text(TFraPlanList::ColTitle));
-        groups.insert(group->text(0), titles);
+        for (int i = 0; i < model.rowCount(group); ++i)
+            titles.append(model.index(i, Col::ColTitle, group).data().toString());
+        groups.insert(group.data().toString(), titles);
     }
     return groups;
 }
 
-QTreeWidgetItem* TestPlanList::itemOf(qint64 id) const
+QModelIndex TestPlanList::itemOf(qint64 id) const
 {
-    const auto found =
-        m_frame->list()->findItems(QString::number(id), Qt::MatchExactly | Qt::MatchRecursive, TFraPlanList::ColPlanID);
-    return found.isEmpty() ? nullptr : found.first();
+    return findRow(*m_frame->model(), Col::ColPlanID, QString::number(id));
+}
+
+void TestPlanList::clickRow(const QModelIndex& row, bool doubleClick)
+{
+    QTreeView* list = m_frame->list();
+    list->scrollTo(row);
+    const QPoint at = list->visualRect(row.siblingAtColumn(Col::ColTitle)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (doubleClick) // a double click follows a first click
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestPlanList::rightClickRow(const QModelIndex& row)
+{
+    QTreeView* list = m_frame->list();
+    list->scrollTo(row);
+    const QPoint at = list->visualRect(row.siblingAtColumn(Col::ColTitle)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    QTRY_VERIFY(m_frame->MnuPopupPlanNew()->isVisible());
+    m_frame->MnuPopupPlanNew()->close();
 }
 
 void TestPlanList::groupsColumnsAndTexts()
@@ -118,32 +173,36 @@ void TestPlanList::groupsColumnsAndTexts()
     m_run->addPlan(4, "1", "2024-04-01 00:00:00", "2024-04-30 00:00:00", "April", "2024-04-10");
     makeFrame();
 
-    QTreeWidget* list = m_frame->list();
-    QCOMPARE(list->topLevelItemCount(), 6);
+    QTreeView* list = m_frame->list();
+    const PlanListModel& model = *m_frame->model();
+    QCOMPARE(model.rowCount(), 6);
     const QStringList expectedGroups{"Life Plan (1)",  "Year Plan (0)", "Quater Plan (0)",
                                      "Month Plan (2)", "Week Plan (0)", "Day Plan (0)"};
-    for (int g = 0; g < 6; ++g)
-        QCOMPARE(list->topLevelItem(g)->text(0), expectedGroups[g]);
+    for (int g = 0; g < 6; ++g) {
+        QCOMPARE(model.index(g, 0).data().toString(), expectedGroups[g]);
+        QVERIFY(list->isFirstColumnSpanned(g, QModelIndex()));
+        QVERIFY(list->isExpanded(model.index(g, 0)));
+    }
     QCOMPARE(listed().value("Month Plan (2)"), QStringList({"March", "April"}));
 
-    QTreeWidgetItem* item = itemOf(month);
-    QVERIFY(item);
+    const QModelIndex item = itemOf(month);
+    QVERIFY(item.isValid());
     QStringList texts;
-    for (int col = 1; col < TFraPlanList::ColumnCount; ++col)
-        texts.append(item->text(col));
+    for (int col = 1; col < Col::ColumnCount; ++col)
+        texts.append(textOf(item, col));
     QCOMPARE(texts, QStringList({"4", QString::number(month), "March", "Complete", "2024-03-01", "2024-03-31",
                                  "2024-01-03 10:15:00"}));
-    QVERIFY(itemOf(month + 1));
-    QCOMPARE(itemOf(month + 1)->text(TFraPlanList::ColStart), QString()); // the life plan has no dates
+    QVERIFY(itemOf(month + 1).isValid());
+    QCOMPARE(textOf(itemOf(month + 1), Col::ColStart), QString()); // the life plan has no dates
 
-    QVERIFY(list->isColumnHidden(TFraPlanList::ColKind));
-    QVERIFY(list->isColumnHidden(TFraPlanList::ColPlanID));
-    QCOMPARE(list->columnWidth(TFraPlanList::ColTitle), 290);
-    QCOMPARE(list->columnWidth(TFraPlanList::ColState), 80);
-    QCOMPARE(list->columnWidth(TFraPlanList::ColStart), 100);
+    QVERIFY(list->isColumnHidden(Col::ColKind));
+    QVERIFY(list->isColumnHidden(Col::ColPlanID));
+    QCOMPARE(list->columnWidth(Col::ColTitle), 290);
+    QCOMPARE(list->columnWidth(Col::ColState), 80);
+    QCOMPARE(list->columnWidth(Col::ColStart), 100);
     QStringList captions;
-    for (int col = TFraPlanList::ColTitle; col < TFraPlanList::ColumnCount; ++col)
-        captions.append(list->headerItem()->text(col));
+    for (int col = Col::ColTitle; col < Col::ColumnCount; ++col)
+        captions.append(model.headerData(col, Qt::Horizontal).toString());
     QCOMPARE(captions, QStringList({"Title", "State", "Start Date", "End Date", "Test"}));
     QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->text(), QStringLiteral("Quater Plan"));
     QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->text(), QStringLiteral("Refresh"));
@@ -207,11 +266,11 @@ void TestPlanList::calendarDayRebuildsTheList()
 {
     m_run->addPlan(6, "0", "2024-03-25 00:00:00", "2024-03-25 00:00:00", "25 March", "2024-03-25");
     makeFrame("PlanCheckTree_2=1\nPlanCheckTree_3=1\nPlanCheckTree_4=1\nPlanCheckTree_5=1\n"); // today only
-    QCOMPARE(m_frame->groupOf(6)->childCount(), 0);
+    QCOMPARE(m_frame->model()->rowCount(m_frame->groupOf(6)), 0);
     const QByteArray before = TestFolders::readFile(m_run->t.settings.filePath());
     m_calendar->setSelectedDate(QDate(2024, 3, 25));
     QCOMPARE(m_frame->planDate(), QDate(2024, 3, 25));
-    QCOMPARE(m_frame->groupOf(6)->childCount(), 1);
+    QCOMPARE(m_frame->model()->rowCount(m_frame->groupOf(6)), 1);
     QCOMPARE(TestFolders::readFile(m_run->t.settings.filePath()), before);
 }
 
@@ -232,8 +291,9 @@ void TestPlanList::mainWindowFilterStatesPersisted()
     QCOMPARE(tree->topLevelItem(2)->childCount(), 5); // the quarter plan is not in use
     QVERIFY(tree->findItems(QStringLiteral("Quater Plan"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
     QVERIFY(!frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->isVisible());
-    QVERIFY(!frame->groupOf(3));
-    QVERIFY(frame->list()->findItems("Q1", Qt::MatchExactly | Qt::MatchRecursive, TFraPlanList::ColTitle).isEmpty());
+    QVERIFY(!frame->groupOf(3).isValid());
+    QVERIFY(findRow(*frame->model(), Col::ColTitle, QStringLiteral("Year")).isValid());
+    QVERIFY(!findRow(*frame->model(), Col::ColTitle, QStringLiteral("Q1")).isValid());
 
     auto* newPlan = main.findChild<QAction*>(QStringLiteral("RzToolButtonPlanNew"));
     QCOMPARE(newPlan->menu(), frame->MnuPopupPlanNew());
@@ -254,13 +314,13 @@ void TestPlanList::mainWindowFilterStatesPersisted()
     tree->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
     QTRY_COMPARE(m_run->setting("PlanCheckTree_13"), QStringLiteral("1"));
     QCOMPARE(m_run->setting("PlanCheckTree_11"), QStringLiteral("1"));
-    QCOMPARE(frame->list()->topLevelItemCount(), 0);
+    QCOMPARE(frame->model()->rowCount(), 0);
     QVERIFY(frame->lastStatement().isEmpty());
 }
 
 void TestPlanList::listDelete_data()
 {
-    QTest::addColumn<QString>("clicked"); // "", "group", "item", "item, refreshed"
+    QTest::addColumn<QString>("clicked"); // "", "group", "item", "item, right", "group, right", "item, refreshed"
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("breakStore");
     QTest::addColumn<QStringList>("messages");
@@ -273,6 +333,8 @@ void TestPlanList::listDelete_data()
     QTest::newRow("list refreshed after the click") << "item, refreshed" << yes << "" << QStringList() << 1;
     QTest::newRow("answer No") << "item" << no << "" << QStringList{kAskDelete} << 1;
     QTest::newRow("answer Yes") << "item" << yes << "" << QStringList{kAskDelete} << 0;
+    QTest::newRow("item right-clicked") << "item, right" << yes << "" << QStringList{kAskDelete} << 0;
+    QTest::newRow("item, then group right-clicked") << "group, right" << yes << "" << QStringList() << 1;
     QTest::newRow("row already gone") << "item" << yes << "row gone"
                                       << QStringList{kAskDelete, kSaveErr + ":PlanList 011"} << 0;
     QTest::newRow("store failing") << "item" << yes << "closed" << QStringList{kAskDelete, kSaveErr + ":PlanList 012"}
@@ -288,12 +350,13 @@ void TestPlanList::listDelete()
     QFETCH(int, rowsAfter);
     const qint64 id = m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Year", "2024-03-01");
     makeFrame();
-    QTreeWidget* list = m_frame->list();
-    QTreeWidgetItem* target = clicked == QLatin1String("group") ? m_frame->groupOf(2) : itemOf(id);
-    if (!clicked.isEmpty()) {
-        list->scrollToItem(target);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(target).center());
-    }
+    const QModelIndex target = clicked.startsWith(QLatin1String("group")) ? m_frame->groupOf(2) : itemOf(id);
+    if (clicked == QLatin1String("group, right"))
+        clickRow(itemOf(id));
+    if (clicked.endsWith(QLatin1String(", right")))
+        rightClickRow(target);
+    else if (!clicked.isEmpty())
+        clickRow(target);
     if (clicked == QLatin1String("item, refreshed"))
         m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->trigger();
     if (breakStore == QLatin1String("row gone"))
@@ -309,7 +372,7 @@ void TestPlanList::listDelete()
         m_run->t.dm.OpenDatabase(dbPath);
     QCOMPARE(m_run->rowCount(), rowsAfter);
     if (rowsAfter == 0 && breakStore.isEmpty())
-        QVERIFY(!itemOf(id)); // the list was rebuilt
+        QVERIFY(!itemOf(id).isValid()); // the list was rebuilt
 }
 
 void TestPlanList::badInputIsListed()
@@ -333,8 +396,8 @@ void TestPlanList::badInputIsListed()
     QCOMPARE(groups.value("Quater Plan (1)"), QStringList{rtl});
     QCOMPARE(groups.value("Month Plan (1)"), QStringList{longTitle});
     QCOMPARE(groups.value("Other (4)"), QStringList({"State 7", "Kind 9", "No kind", "No state"}));
-    QCOMPARE(itemOf(badState)->text(TFraPlanList::ColState), QStringLiteral("7"));
-    QCOMPARE(m_frame->groupOf(4)->child(0)->text(TFraPlanList::ColStart), QString());
+    QCOMPARE(textOf(itemOf(badState), Col::ColState), QStringLiteral("7"));
+    QCOMPARE(m_frame->model()->index(0, Col::ColStart, m_frame->groupOf(4)).data().toString(), QString());
     QCOMPARE(m_run->rowCount(), 8);
     QCOMPARE(m_run->t.prompter.messages, QStringList());
 
@@ -344,6 +407,29 @@ void TestPlanList::badInputIsListed()
     QCOMPARE(editor->planKind(), 9);
     QVERIFY(!m_frame->makeOpenPlanEditor(itemOf(noKind)));
     QVERIFY(!m_frame->makeOpenPlanEditor(m_frame->groupOf(2)));
+}
+
+void TestPlanList::otherGroupFollowsChanges()
+{
+    m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Year", "2024-03-01");
+    makeFrame();
+    QVERIFY(!m_frame->groupOf(0).isValid());
+    const qint64 bad = m_run->addPlan(2, "7", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "State 7");
+    m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->trigger();
+    QCOMPARE(listed().value("Other (1)"), QStringList{"State 7"});
+
+    // Another connection mends the row: the next rebuild lists it with its kind.
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(m_run->t.dm.databasePath());
+        QVERIFY(other.open());
+        QSqlQuery update(other);
+        QVERIFY(update.exec(QStringLiteral("UPDATE TPlan SET PlanStatus='1' WHERE PlanID=%1").arg(bad)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->trigger();
+    QVERIFY(!m_frame->groupOf(0).isValid());
+    QCOMPARE(listed().value("Year Plan (2)"), QStringList({"Year", "State 7"}));
 }
 
 void TestPlanList::menuAndDoubleClickRunTheEditor()
@@ -360,8 +446,8 @@ void TestPlanList::menuAndDoubleClickRunTheEditor()
     QCOMPARE(m_run->rowCount(), 1);
     const qint64 id = m_run->maxId();
     QCOMPARE(m_run->row(id)["ModuleID"].toInt(), 2);
-    QTreeWidgetItem* item = itemOf(id); // the list was rebuilt after the save
-    QVERIFY(item);
+    const QModelIndex item = itemOf(id); // the list was rebuilt after the save
+    QVERIFY(item.isValid());
 
     QString shownTitle;
     QTimer::singleShot(0, this, [&shownTitle] {
@@ -370,11 +456,7 @@ void TestPlanList::menuAndDoubleClickRunTheEditor()
         shownTitle = editor->findChild<QLineEdit*>(QStringLiteral("PlanTitle"))->text();
         QTest::mouseClick(editor->findChild<QToolButton*>(QStringLiteral("ButtonClose")), Qt::LeftButton);
     });
-    QTreeWidget* list = m_frame->list();
-    list->scrollToItem(item);
-    const QPoint at = list->visualItemRect(item).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // a double click follows a first click
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    clickRow(item, true);
     QCOMPARE(shownTitle, QStringLiteral("Year goals"));
     QCOMPARE(m_run->t.prompter.messages, QStringList());
 }

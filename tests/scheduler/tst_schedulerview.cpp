@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <ctime>
 
@@ -108,6 +109,14 @@ private Q_SLOTS:
     void itemMenuCommands();
     void timeMenuCommands();
     void goToDateDialog();
+    void goToDateDialogNewViews_data();
+    void goToDateDialogNewViews();
+    void timeGridPlacement();
+    void timeGridSelectionAndKeys();
+    void timeGridItems();
+    void yearPlacement();
+    void yearSelectionAndKeys();
+    void yearItemsAndMenus();
     void accessibleItems();
     void oddItemsAreDrawn();
     void daylightSavingDays();
@@ -169,6 +178,14 @@ void TestSchedulerView::shownDays_data()
     // December 2026: Tuesday 1st to Thursday 31st, in Monday weeks.
     QTest::newRow("month") << int(SchedulerViewKind::Month) << wed << QList<int>{1, 2, 3, 4, 5} << QDate(2026, 11, 30)
                            << QDate(2027, 1, 3) << 35;
+    QTest::newRow("time grid Mon-Fri") << int(SchedulerViewKind::TimeGrid) << Monday.addDays(6)
+                                       << QList<int>{1, 2, 3, 4, 5} << Monday << Monday.addDays(4) << 5;
+    QTest::newRow("time grid Mon Wed Sun")
+        << int(SchedulerViewKind::TimeGrid) << wed << QList<int>{1, 3, 7} << Monday << Monday.addDays(6) << 3;
+    QTest::newRow("year") << int(SchedulerViewKind::Year) << wed << QList<int>{1, 2, 3, 4, 5} << QDate(2026, 1, 1)
+                          << QDate(2026, 12, 31) << 365;
+    QTest::newRow("leap year") << int(SchedulerViewKind::Year) << QDate(2028, 2, 29) << QList<int>{}
+                               << QDate(2028, 1, 1) << QDate(2028, 12, 31) << 366;
 }
 
 void TestSchedulerView::shownDays()
@@ -203,6 +220,14 @@ void TestSchedulerView::goToDate_data()
     QTest::newRow("day moves") << int(SchedulerViewKind::Day) << Monday.addDays(30) << Monday.addDays(30) << 1;
     QTest::newRow("month moves to month")
         << int(SchedulerViewKind::Month) << QDate(2027, 3, 3) << QDate(2027, 3, 1) << 35;
+    QTest::newRow("time grid starts at the date")
+        << int(SchedulerViewKind::TimeGrid) << Monday.addDays(9) << Monday.addDays(9) << 5;
+    QTest::newRow("time grid from a day off starts on the next work day")
+        << int(SchedulerViewKind::TimeGrid) << Monday.addDays(12) << Monday.addDays(14) << 5;
+    QTest::newRow("time grid: a shown day stays")
+        << int(SchedulerViewKind::TimeGrid) << Monday.addDays(4) << Monday << 5;
+    QTest::newRow("year moves to year") << int(SchedulerViewKind::Year) << QDate(2027, 6, 1) << QDate(2027, 1, 1)
+                                        << 365;
 }
 
 void TestSchedulerView::goToDate()
@@ -605,6 +630,326 @@ void TestSchedulerView::goToDateDialog()
     QCOMPARE(m_view->viewKind(), SchedulerViewKind::Month);
     QCOMPARE(m_view->shownDays().first(), QDate(2027, 3, 1));
     QCOMPARE(m_view->selectionStart(), QDate(2027, 3, 3).startOfDay());
+}
+
+void TestSchedulerView::goToDateDialogNewViews_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<int>("count");
+    // 3 March 2027 is a Wednesday.
+    QTest::newRow("time grid") << 4 << int(SchedulerViewKind::TimeGrid) << QDate(2027, 3, 1) << 5;
+    QTest::newRow("year") << 5 << int(SchedulerViewKind::Year) << QDate(2027, 1, 1) << 365;
+}
+
+void TestSchedulerView::goToDateDialogNewViews()
+{
+    QFETCH(int, row);
+    QFETCH(int, kind);
+    QFETCH(QDate, first);
+    QFETCH(int, count);
+    showView(SchedulerViewKind::Day, Monday);
+    QStringList offered;
+    QTimer::singleShot(0, this, [&offered, row] {
+        auto* dialog = qobject_cast<SchedulerGoToDateDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* combo = dialog->findChild<QComboBox*>("ViewCombo");
+        for (int i = 0; i < combo->count(); ++i)
+            offered.append(combo->itemText(i));
+        dialog->findChild<QDateEdit*>("DateEdit")->setDate(QDate(2027, 3, 3));
+        combo->setCurrentIndex(row);
+        dialog->accept();
+    });
+    const auto menu = m_view->createContextMenu(m_view->cellRect(QDateTime(Monday, QTime(9, 0))).center());
+    findAction(menu.get(), "Go &to Date...")->trigger();
+    QCOMPARE(offered,
+             QStringList({"Day View", "Work Week View", "Week View", "Month View", "Time Grid View", "Year View"}));
+    QCOMPARE(m_view->viewKind(), SchedulerViewKind(kind));
+    QCOMPARE(m_view->shownDays().first(), first);
+    QCOMPARE(m_view->shownDays().size(), count);
+    QVERIFY(m_view->shownDays().contains(m_view->selectionStart().date()));
+    QCOMPARE(m_view->selectionStart().date(), QDate(2027, 3, 3));
+}
+
+void TestSchedulerView::timeGridPlacement()
+{
+    const QDate tue = Monday.addDays(1);
+    const QDate wed = Monday.addDays(2);
+    m_source->items = {timed("a", Monday, QTime(9, 0), QTime(10, 0)),
+                       timed("b", Monday, QTime(9, 30), QTime(11, 0)),
+                       timed("c", Monday, QTime(10, 0), QTime(10, 30)),
+                       timed("d", tue, QTime(14, 0), QTime(15, 0)),
+                       timed("early", wed, QTime(6, 30), QTime(7, 0)),
+                       allDay("f", Monday.addDays(3), 1),
+                       timed("sat", Monday.addDays(5), QTime(10, 0), QTime(11, 0))};
+    m_view->showView(SchedulerViewKind::TimeGrid, wed);
+    QCOMPARE(m_view->shownDays().size(), 5);
+    // The work hours 8 to 18, widened to the early item's hour.
+    QCOMPARE(m_view->timelineFirstHour(), 6);
+    QCOMPARE(m_view->timelineLastHour(), 18);
+
+    const QRect a = m_view->itemRect("a");
+    const QRect b = m_view->itemRect("b");
+    const QRect c = m_view->itemRect("c");
+    const QRect d = m_view->itemRect("d");
+    QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty() && !d.isEmpty());
+    // Hours run across: a starts where 9:00 is, b half an hour later; lengths follow the times.
+    QCOMPARE(a.left(), m_view->cellRect(QDateTime(Monday, QTime(9, 0))).left());
+    QVERIFY(b.left() > a.left());
+    QVERIFY(qAbs(a.width() - 2 * c.width()) <= 3);
+    QVERIFY(qAbs(2 * b.width() - 3 * a.width()) <= 3);
+    // Overlapping items stack in rows; c fits after a in a's row.
+    QVERIFY(b.top() > a.bottom());
+    QCOMPARE(c.top(), a.top());
+    QVERIFY(c.left() > a.right());
+    // Days lie side by side: Tuesday's item right of Monday's.
+    QVERIFY(d.left() > b.right());
+    QCOMPARE(d.left(), m_view->cellRect(QDateTime(tue, QTime(14, 0))).left());
+    // An all-day item covers its day's hours; items of days not shown are not drawn.
+    const QRect f = m_view->itemRect("f");
+    const int thuFrom = m_view->cellRect(QDateTime(Monday.addDays(3), QTime(6, 0))).left();
+    const int thuTo = m_view->cellRect(QDateTime(Monday.addDays(3), QTime(17, 30))).right();
+    QVERIFY(qAbs(f.left() - thuFrom) <= 2);
+    QVERIFY(qAbs(f.right() - thuTo) <= 2);
+    QVERIFY(m_view->itemRect("sat").isEmpty());
+    QVERIFY(!m_view->grab().isNull());
+
+    // The day view comes back scrolled to the hours it showed before.
+    showView(SchedulerViewKind::Day, Monday);
+    const int sevenTop = m_view->cellRect(QDateTime(Monday, QTime(7, 0))).top();
+    m_view->showView(SchedulerViewKind::TimeGrid, Monday);
+    m_view->showView(SchedulerViewKind::Day, Monday);
+    QCOMPARE(m_view->cellRect(QDateTime(Monday, QTime(7, 0))).top(), sevenTop);
+}
+
+void TestSchedulerView::timeGridSelectionAndKeys()
+{
+    m_view->setWorkDays({1, 3, 5});
+    m_view->showView(SchedulerViewKind::TimeGrid, Monday);
+    QCOMPARE(m_view->shownDays(), QList<QDate>({Monday, Monday.addDays(2), Monday.addDays(4)}));
+    m_view->setFocus();
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, m_view->cellRect(QDateTime(Monday, QTime(10, 0))).center());
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday, QTime(10, 0)));
+    QCOMPARE(m_view->selectionEnd(), QDateTime(Monday, QTime(10, 30)));
+    QVERIFY(!m_view->isSelectionAllDay());
+
+    // Left and right step through the time, Shift widens, up and down go to the shown day before or after.
+    QTest::keyClick(m_view, Qt::Key_Right);
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday, QTime(10, 30)));
+    QTest::keyClick(m_view, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday, QTime(10, 30)));
+    QCOMPARE(m_view->selectionEnd(), QDateTime(Monday, QTime(11, 30)));
+    QTest::keyClick(m_view, Qt::Key_Down);
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday.addDays(2), QTime(11, 0)));
+    QCOMPARE(m_view->selectionEnd(), QDateTime(Monday.addDays(2), QTime(11, 30)));
+    QTest::keyClick(m_view, Qt::Key_Up);
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday, QTime(11, 0)));
+
+    // Not past the hours shown.
+    m_view->setSelection(QDateTime(Monday, QTime(17, 30)), QDateTime(Monday, QTime(18, 0)));
+    QTest::keyClick(m_view, Qt::Key_Right);
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday, QTime(17, 30)));
+
+    // A drag selects the steps it crosses; the selection is drawn under the pointer.
+    const QPoint from = m_view->cellRect(QDateTime(Monday.addDays(4), QTime(13, 0))).center();
+    const QPoint to = m_view->cellRect(QDateTime(Monday.addDays(4), QTime(14, 30))).center();
+    QTest::mousePress(m_view, Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_view, to);
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, to);
+    QCOMPARE(m_view->selectionStart(), QDateTime(Monday.addDays(4), QTime(13, 0)));
+    QCOMPARE(m_view->selectionEnd(), QDateTime(Monday.addDays(4), QTime(15, 0)));
+    const QImage image = m_view->grab().toImage();
+    const QPoint below(from.x(), m_view->height() - 5);
+    const QPoint outside(m_view->cellRect(QDateTime(Monday.addDays(4), QTime(16, 0))).center().x(), below.y());
+    QVERIFY(image.pixelColor(below) != image.pixelColor(outside));
+
+    QSignalSpy created(m_view, &SchedulerView::newRequested);
+    QTest::keyClick(m_view, Qt::Key_Return);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created.first().at(0).toDateTime(), QDateTime(Monday.addDays(4), QTime(13, 0)));
+
+    // The work days decide the days shown.
+    m_view->setWorkDays({2, 4});
+    QCOMPARE(m_view->shownDays(), QList<QDate>({Monday.addDays(1), Monday.addDays(3)}));
+}
+
+void TestSchedulerView::timeGridItems()
+{
+    SchedulerItem trip = allDay("t", Monday.addDays(1), 2);
+    trip.subject = QStringLiteral("Trip");
+    m_source->items = {timed("b", Monday, QTime(11, 0), QTime(12, 0)),
+                       timed("a", Monday, QTime(9, 0), QTime(10, 0), QStringLiteral("Dentist")), trip};
+    m_view->showView(SchedulerViewKind::TimeGrid, Monday);
+    m_view->setFocus();
+    QSignalSpy opened(m_view, &SchedulerView::openRequested);
+    QSignalSpy deleted(m_view, &SchedulerView::deleteRequested);
+
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, m_view->itemRect("b").center());
+    QCOMPARE(m_view->currentItemId(), QStringLiteral("b"));
+    QTest::keyClick(m_view, Qt::Key_Left);
+    QCOMPARE(m_view->currentItemId(), QStringLiteral("a"));
+    QTest::keyClick(m_view, Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().at(0).toString(), QStringLiteral("a"));
+    QTest::keyClick(m_view, Qt::Key_Delete);
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(deleted.first().at(0).toString(), QStringLiteral("a"));
+    QTest::mouseDClick(m_view, Qt::LeftButton, {}, m_view->itemRect("t").center());
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.last().at(0).toString(), QStringLiteral("t"));
+
+    // Dragging a bar along the hours moves the item by whole steps.
+    QSignalSpy moved(m_view, &SchedulerView::itemMoved);
+    const QRect b = m_view->itemRect("b");
+    const int hour = m_view->cellRect(QDateTime(Monday, QTime(12, 0))).left() -
+                     m_view->cellRect(QDateTime(Monday, QTime(11, 0))).left();
+    QTest::mousePress(m_view, Qt::LeftButton, {}, b.center());
+    QTest::mouseMove(m_view, b.center() + QPoint(hour / 2, 0));
+    QTest::mouseMove(m_view, b.center() + QPoint(hour, 0));
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, b.center() + QPoint(hour, 0));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.first().at(1).toDateTime(), QDateTime(Monday, QTime(12, 0)));
+    QCOMPARE(moved.first().at(2).toDateTime(), QDateTime(Monday, QTime(13, 0)));
+
+    // A bar tells its subject and time in a tooltip.
+    const QPoint over = m_view->itemRect("a").center();
+    QHelpEvent help(QEvent::ToolTip, over, m_view->mapToGlobal(over));
+    QApplication::sendEvent(m_view, &help);
+    QCOMPARE(QToolTip::text(), QStringLiteral("Dentist\n2026-12-14 09:00 - 10:00"));
+    QToolTip::hideText();
+
+    // The item menu and the accessible items are those of the other views.
+    const auto menu = m_view->createContextMenu(m_view->itemRect("t").center());
+    QCOMPARE(actionTexts(menu.get()), QStringList({"&Open", "S&how Time As", "&Label", "&Delete"}));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m_view);
+    QCOMPARE(iface->childCount(), 3);
+    QCOMPARE(iface->child(0)->text(QAccessible::Name), QStringLiteral("Dentist, 2026-12-14 09:00 - 10:00"));
+    const QRect r = iface->child(2)->rect();
+    QCOMPARE(r.size(), m_view->itemRect("t").size());
+    QVERIFY(iface->child(2)->state().selected);
+}
+
+void TestSchedulerView::yearPlacement()
+{
+    // 30 March to 2 April crosses into April: one bar in each month's row.
+    m_source->items = {allDay("trip", QDate(2026, 3, 30), 4),
+                       timed("x", QDate(2026, 3, 31), QTime(9, 0), QTime(10, 0))};
+    for (int i = 0; i < 8; ++i)
+        m_source->items.append(
+            timed(QStringLiteral("busy%1").arg(i), QDate(2026, 7, 7), QTime(8 + i, 0), QTime(9 + i, 0)));
+    m_view->showView(SchedulerViewKind::Year, Monday);
+    const QRect trip = m_view->itemRect("trip");
+    const QRect march30 = m_view->cellRect(QDate(2026, 3, 30).startOfDay());
+    const QRect march31 = m_view->cellRect(QDate(2026, 3, 31).startOfDay());
+    const QRect april1 = m_view->cellRect(QDate(2026, 4, 1).startOfDay());
+    // Months are rows, days are columns.
+    QCOMPARE(march30.top(), march31.top());
+    QVERIFY(april1.top() > march30.bottom());
+    QVERIFY(april1.left() < march30.left());
+    // The first piece covers 30 and 31 March; the longer item first, the timed one below it.
+    QVERIFY(march30.contains(trip.topLeft()));
+    QVERIFY(march31.contains(trip.topRight()));
+    const QRect x = m_view->itemRect("x");
+    QVERIFY(march31.contains(x));
+    QVERIFY(x.top() > trip.bottom());
+    // Days that a month lacks are no cells.
+    QVERIFY(m_view->cellRect(QDateTime(QDate(2026, 2, 28), QTime(12, 0))).isValid());
+    // A crowded day shows what fits; the rest stay in the list, marked on the day.
+    int drawn = 0;
+    for (int i = 0; i < 8; ++i)
+        drawn += m_view->itemRect(QStringLiteral("busy%1").arg(i)).isEmpty() ? 0 : 1;
+    QVERIFY(drawn >= 1);
+    QVERIFY(drawn < 8);
+    QCOMPARE(m_view->shownItems().size(), 10);
+
+    // Today (16 December) is framed.
+    const QImage image = m_view->grab().toImage();
+    const QRect today = m_view->cellRect(Now);
+    QCOMPARE(image.pixelColor(today.topLeft() + QPoint(1, 1)), m_view->palette().color(QPalette::Highlight));
+    QVERIFY(image.pixelColor(m_view->cellRect(Now.addDays(1)).topLeft() + QPoint(1, 1)) !=
+            m_view->palette().color(QPalette::Highlight));
+}
+
+void TestSchedulerView::yearSelectionAndKeys()
+{
+    m_view->showView(SchedulerViewKind::Year, Monday);
+    m_view->setFocus();
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, m_view->cellRect(QDate(2026, 5, 7).startOfDay()).center());
+    QCOMPARE(m_view->selectionStart(), QDate(2026, 5, 7).startOfDay());
+    QCOMPARE(m_view->selectionEnd(), QDate(2026, 5, 8).startOfDay());
+    QVERIFY(m_view->isSelectionAllDay());
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::ShiftModifier,
+                      m_view->cellRect(QDate(2026, 5, 9).startOfDay()).center());
+    QCOMPARE(m_view->selectionEnd(), QDate(2026, 5, 10).startOfDay());
+
+    struct Step
+    {
+        Qt::Key key;
+        QDate day;
+    };
+    // Left and right by days, up and down by months; leaving the year shows the next one.
+    m_view->setSelection(QDate(2026, 1, 31).startOfDay(), QDate(2026, 2, 1).startOfDay(), true);
+    const QList<Step> steps{{Qt::Key_Down, QDate(2026, 2, 28)},
+                            {Qt::Key_Right, QDate(2026, 3, 1)},
+                            {Qt::Key_Up, QDate(2026, 2, 1)},
+                            {Qt::Key_Left, QDate(2026, 1, 31)},
+                            {Qt::Key_Up, QDate(2025, 12, 31)}};
+    for (const Step& step : steps) {
+        QTest::keyClick(m_view, step.key);
+        QCOMPARE(m_view->selectionStart(), step.day.startOfDay());
+        QCOMPARE(m_view->selectionEnd(), step.day.addDays(1).startOfDay());
+    }
+    QCOMPARE(m_view->viewKind(), SchedulerViewKind::Year);
+    QCOMPARE(m_view->shownDays().first(), QDate(2025, 1, 1));
+
+    // A double click on a day opens it in the day view.
+    QSignalSpy shown(m_view, &SchedulerView::shownDaysChanged);
+    QTest::mouseDClick(m_view, Qt::LeftButton, {}, m_view->cellRect(QDate(2025, 8, 3).startOfDay()).center());
+    QCOMPARE(m_view->viewKind(), SchedulerViewKind::Day);
+    QCOMPARE(m_view->shownDays(), QList<QDate>({QDate(2025, 8, 3)}));
+    QCOMPARE(shown.size(), 1);
+}
+
+void TestSchedulerView::yearItemsAndMenus()
+{
+    m_source->items = {timed("a", QDate(2026, 2, 3), QTime(9, 0), QTime(10, 0)),
+                       timed("b", QDate(2026, 9, 9), QTime(9, 0), QTime(10, 0))};
+    m_view->showView(SchedulerViewKind::Year, Monday);
+    m_view->setFocus();
+    QSignalSpy opened(m_view, &SchedulerView::openRequested);
+    QSignalSpy deleted(m_view, &SchedulerView::deleteRequested);
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, m_view->itemRect("a").center());
+    QCOMPARE(m_view->currentItemId(), QStringLiteral("a"));
+    QTest::keyClick(m_view, Qt::Key_Right);
+    QCOMPARE(m_view->currentItemId(), QStringLiteral("b"));
+    QTest::keyClick(m_view, Qt::Key_Enter);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().at(0).toString(), QStringLiteral("b"));
+    QTest::keyClick(m_view, Qt::Key_Delete);
+    QCOMPARE(deleted.first().at(0).toString(), QStringLiteral("b"));
+
+    // Dragging an item to another day moves it by days.
+    QSignalSpy moved(m_view, &SchedulerView::itemMoved);
+    const QPoint to = m_view->cellRect(QDate(2026, 2, 5).startOfDay()).center();
+    QTest::mousePress(m_view, Qt::LeftButton, {}, m_view->itemRect("a").center());
+    QTest::mouseMove(m_view, to);
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, to);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.first().at(1).toDateTime(), QDateTime(QDate(2026, 2, 5), QTime(9, 0)));
+
+    // The time menu of a day: its commands act on that day.
+    const auto menu = m_view->createContextMenu(m_view->cellRect(QDate(2026, 6, 20).startOfDay()).center());
+    QCOMPARE(m_view->selectionStart(), QDate(2026, 6, 20).startOfDay());
+    QSignalSpy created(m_view, &SchedulerView::newRequested);
+    findAction(menu.get(), "&New Event")->trigger();
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created.first().at(0).toDateTime(), QDate(2026, 6, 20).startOfDay());
+    QCOMPARE(created.first().at(1).toDateTime(), QDate(2026, 6, 21).startOfDay());
+    findAction(menu.get(), "Go to This &Day")->trigger();
+    QCOMPARE(m_view->viewKind(), SchedulerViewKind::Day);
+    QCOMPARE(m_view->shownDays().first(), QDate(2026, 6, 20));
 }
 
 void TestSchedulerView::accessibleItems()

@@ -5,7 +5,10 @@
 #include "storage/ProgramSettings.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+#include <limits>
 
 namespace {
 QStringList g_log;
@@ -31,6 +34,8 @@ private Q_SLOTS:
     void saveByFilterAppendsThenUpdates();
     void userTextTravelsAsParameter();
     void bodiesAreStoredAsBytes();
+    void rowsReadBackAsTheDriverGivesThem_data();
+    void rowsReadBackAsTheDriverGivesThem();
     void dateLiterals_data();
     void dateLiterals();
     void dateRangeQuery();
@@ -171,6 +176,78 @@ void TestDataModule::bodiesAreStoredAsBytes()
     QVERIFY(again.open(QStringLiteral("PlanAutoID"), guid));
     QCOMPARE(again.fieldBytes(QStringLiteral("PlanContent")), body);
     QVERIFY(again.field(QStringLiteral("ZJ1")).isNull());
+}
+
+void TestDataModule::rowsReadBackAsTheDriverGivesThem_data()
+{
+    QTest::addColumn<QVariantList>("values"); // stored one a row through parameters
+    QTest::addColumn<QString>("fill");        // else a statement that fills the field v of table Probe
+
+    const QVariant nullText(QMetaType(QMetaType::QString));
+    QTest::newRow("null and empty texts") << QVariantList{nullText,   QStringLiteral(""), QStringLiteral("x"),
+                                                          QVariant(), QStringLiteral(""), QStringLiteral("x"),
+                                                          nullText}
+                                          << QString();
+    QTest::newRow("integers") << QVariantList{qint64(0),
+                                              qint64(1),
+                                              qint64(-1),
+                                              qint64((1 << 29) - 1),
+                                              qint64(1 << 29),
+                                              std::numeric_limits<qint64>::max(),
+                                              std::numeric_limits<qint64>::min()}
+                              << QString();
+    QTest::newRow("reals") << QVariantList{1.5, -2.25, 1e300, 0.0} << QString();
+    QTest::newRow("bytes") << QVariantList{QByteArray("a\0b", 3), QByteArray("x"), QByteArray("a\0b", 3)} << QString();
+    QTest::newRow("kinds mixed in one field")
+        << QVariantList{qint64(7), QStringLiteral("7"), 7.5, QByteArray("7"), QVariant(), qint64(-7)} << QString();
+    const QString rows =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                       "INSERT INTO Probe (v) SELECT %1 FROM n");
+    QTest::newRow("repeating dates") << QVariantList()
+                                     << rows.arg(QStringLiteral("printf('2024-03-%02d 00:00:00', i % 28 + 1)"));
+    QTest::newRow("distinct texts") << QVariantList() << rows.arg(QStringLiteral("hex(randomblob(19))"));
+    QTest::newRow("texts turning distinct")
+        << QVariantList() << rows.arg(QStringLiteral("CASE WHEN i <= 3000 THEN 'same' ELSE hex(randomblob(8)) END"));
+}
+
+// Whatever the data set keeps a field in, a row reads back as the driver itself gives it: type, null or not,
+// value.
+void TestDataModule::rowsReadBackAsTheDriverGivesThem()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(QString, fill);
+    m_dm->ExecSql(QStringLiteral("CREATE TABLE Probe (v)"));
+    QVERIFY2(m_dm->lastError().isEmpty(), qPrintable(m_dm->lastError()));
+    for (const QVariant& value : values)
+        QCOMPARE(m_dm->ExecSql(QStringLiteral("INSERT INTO Probe (v) VALUES (?)"), {value}), 1);
+    if (!fill.isEmpty())
+        QCOMPARE(m_dm->ExecSql(fill), 5000);
+
+    const QString select = QStringLiteral("SELECT v FROM Probe ORDER BY rowid");
+    m_dm->OpenQuery(select);
+    DataSet& rows = m_dm->DMQuery;
+    QVERIFY(rows.isOpen());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+        db.setDatabaseName(m_database);
+        QVERIFY(db.open());
+        QSqlQuery reference(db);
+        QVERIFY(reference.exec(select));
+        int row = 0;
+        for (rows.first(); !rows.eof(); rows.next(), ++row) {
+            QVERIFY(reference.next());
+            const QVariant expected = reference.value(0);
+            const QVariant read = rows.fieldByName(QStringLiteral("v"));
+            QCOMPARE(read.metaType(), expected.metaType());
+            QCOMPARE(read.isNull(), expected.isNull());
+            QCOMPARE(read, expected);
+            QCOMPARE(read.toString().isNull(), expected.toString().isNull());
+            QCOMPARE(rows.value(row, 0), expected);
+        }
+        QVERIFY(!reference.next());
+        QCOMPARE(row, rows.recordCount());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reference"));
 }
 
 void TestDataModule::dateLiterals_data()

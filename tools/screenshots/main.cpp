@@ -1,6 +1,8 @@
 // Renders Daycairn's windows with sample data to PNG files, for the README and for reviewing the look.
 // Usage: screenshots OUTPUT_FOLDER [PROGRAM_FOLDER]
 #include "mainwindow/Main.h"
+#include "DemoCalendar.h"
+#include "calendar/FormReminders.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/HelpForm.h"
 #include "options/ConfigForm.h"
@@ -266,6 +268,28 @@ int main(int argc, char* argv[])
         if (auto* tree = main.findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")))
             tree->expandAll();
         ok &= save(main, output, QStringLiteral("task-list"));
+    }
+    dm.insertRows(QStringLiteral("TTask"), DemoCalendar::fields(), DemoCalendar::weekRows(clock.today()));
+    {
+        // The calendar in each of its views, on the demonstration week; the reminders that are due pop up.
+        TMainForm main(context);
+        main.resize(1100, 700);
+        main.show();
+        main.ShowModuleToolbar(QStringLiteral("NavPageCal"));
+        main.SelectModulePage(QStringLiteral("NavPageCal"));
+        const std::array<std::pair<int, const char*>, 6> views{{{1, "calendar-day"},
+                                                                {5, "calendar-work-week"},
+                                                                {7, "calendar-week"},
+                                                                {31, "calendar-month"},
+                                                                {4, "calendar-time-grid"},
+                                                                {32, "calendar-year"}}};
+        for (const auto& [code, name] : views) {
+            main.ApplyCalendarView(code);
+            ok &= save(main, output, QLatin1String(name));
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* reminders = qobject_cast<TFormReminders*>(window); reminders && reminders->isVisible())
+                ok &= save(*reminders, output, QStringLiteral("reminders"));
     }
     {
         TTaskFormModify editor(context);

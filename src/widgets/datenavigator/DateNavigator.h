@@ -38,9 +38,28 @@ public:
     void setBoldDaysProvider(std::function<QSet<QDate>(QDate first, QDate last)> provider);
     void refreshBoldDays();
 
-    /// First and last day of the months in view.
+    /// First and last day in view: the grid of the months shown, grey days of the neighbouring months included.
     QDate firstVisibleDay() const;
     QDate lastVisibleDay() const;
+
+    /// The months in view: the first of the top month, and how many are stacked.
+    QDate firstVisibleMonth() const;
+    int visibleMonthCount() const;
+    /// Shows the month of the day at the top (the number of months shown stays as the height allows).
+    void setFirstVisibleMonth(QDate day);
+    /// The day the keyboard moves (the moving end of the selection), framed while the navigator has focus.
+    QDate focusDay() const;
+    /// The days of the visible range that have items, asked from the provider when not cached.
+    QSet<QDate> boldDays() const;
+
+    /// Where a day is drawn, in widget coordinates; empty when it is not in view.
+    QRect dayRect(QDate day) const;
+    /// The day drawn at a point; invalid when none.
+    QDate dayAt(const QPoint& pos) const;
+
+    /// One month wide and high.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     /// The user clicked a day (also at the start of a drag).
@@ -56,8 +75,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Private;

@@ -41,7 +41,7 @@ void SchedulerGoToDateDialog::setDate(QDate date)
 SchedulerViewKind SchedulerGoToDateDialog::viewKind() const
 {
     // The combo's rows follow the order of SchedulerViewKind.
-    return SchedulerViewKind(std::clamp(m_ui->ViewCombo->currentIndex(), 0, 3));
+    return SchedulerViewKind(std::clamp(m_ui->ViewCombo->currentIndex(), 0, int(SchedulerViewKind::Year)));
 }
 
 void SchedulerGoToDateDialog::setViewKind(SchedulerViewKind kind)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -21,6 +22,38 @@ SchedulerView::HitTime SchedulerView::hitTime(const QPoint& pos) const
     HitTime hit;
     if (m_days.isEmpty())
         return hit;
+    if (layoutKind() == Layout::Timeline) {
+        if (!m_gridArea.contains(pos))
+            return hit;
+        for (int d = 0; d < m_days.size(); ++d) {
+            const QRect segment = timelineDay(d);
+            if (pos.x() < segment.left() || pos.x() > segment.right())
+                continue;
+            const qint64 span = qint64(m_hourTo - m_hourFrom) * 60 * 60;
+            const qint64 seconds =
+                qint64(m_hourFrom) * 60 * 60 + qint64(pos.x() - segment.left()) * span / std::max(1, segment.width());
+            return {true, false,
+                    QDateTime(m_days.at(d), QTime(0, 0).addSecs(int(std::clamp<qint64>(seconds, 0, 86399))))};
+        }
+        return hit;
+    }
+    if (layoutKind() == Layout::Year) {
+        if (!m_gridArea.contains(pos) || pos.x() < m_yearNameWidth)
+            return hit;
+        const QDate first = m_days.first();
+        for (int month = 1; month <= 12; ++month) {
+            const QRect row = yearCell(month, 1);
+            if (pos.y() < row.top() || pos.y() > row.bottom())
+                continue;
+            const int length = QDate(first.year(), month, 1).daysInMonth();
+            for (int day = 1; day <= length; ++day) {
+                if (yearCell(month, day).contains(pos))
+                    return {true, true, QDate(first.year(), month, day).startOfDay()};
+            }
+            return hit;
+        }
+        return hit;
+    }
     if (!isTimeGrid()) {
         for (int d = 0; d < m_days.size(); ++d) {
             if (monthCell(d).contains(pos)) {
@@ -53,7 +86,7 @@ int SchedulerView::boxAt(const QPoint& pos) const
 {
     for (int i = int(m_boxes.size()) - 1; i >= 0; --i) {
         const ItemBox& box = m_boxes.at(i);
-        if (box.rect.contains(pos) && (!box.inGrid || m_gridArea.contains(pos)))
+        if (visibleRect(box).contains(pos))
             return i;
     }
     return -1;
@@ -244,13 +277,19 @@ void SchedulerView::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT openRequested(m_items.at(m_boxes.at(boxIndex).item).id, false);
         return;
     }
-    if (hitTime(event->position().toPoint()).valid)
+    const HitTime hit = hitTime(event->position().toPoint());
+    // A day of the year view opens in the day view.
+    if (hit.valid && layoutKind() == Layout::Year) {
+        showView(SchedulerViewKind::Day, hit.moment.date());
+        return;
+    }
+    if (hit.valid)
         Q_EMIT newRequested(m_selStart, m_selEnd, m_selAllDay, false);
 }
 
 void SchedulerView::wheelEvent(QWheelEvent* event)
 {
-    if (isTimeGrid() && m_scrollBar->isVisible())
+    if ((isTimeGrid() || layoutKind() == Layout::Timeline) && m_scrollBar->isVisible())
         QApplication::sendEvent(m_scrollBar, event);
     else
         QWidget::wheelEvent(event);
@@ -260,6 +299,22 @@ void SchedulerView::wheelEvent(QWheelEvent* event)
 
 bool SchedulerView::event(QEvent* event)
 {
+    // Bars too narrow for their text tell it in a tooltip.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int boxIndex = boxAt(help->pos());
+        if (boxIndex < 0) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const SchedulerItem& item = m_items.at(m_boxes.at(boxIndex).item);
+        QString text = item.subject + QLatin1Char('\n') + timeText(item);
+        if (!item.location.isEmpty())
+            text += QLatin1Char('\n') + item.location;
+        QToolTip::showText(help->globalPos(), text, this, visibleRect(m_boxes.at(boxIndex)));
+        return true;
+    }
     // Tab moves between items while there are items left in that direction.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -300,6 +355,16 @@ void SchedulerView::stepCurrentItem(bool forward)
         const QRect r = itemRect(item.id);
         if (r.isEmpty() || r.height() < std::min(slotHeight(), m_gridArea.height()))
             scrollToTime(item.start.time().addSecs(-m_scale * 60));
+    } else if (layoutKind() == Layout::Timeline) {
+        for (const ItemBox& box : std::as_const(m_boxes)) {
+            if (box.item != index)
+                continue;
+            if (box.rect.top() < m_gridArea.top())
+                m_scrollBar->setValue(m_scroll - (m_gridArea.top() - box.rect.top()) - 2);
+            else if (box.rect.bottom() > m_gridArea.bottom())
+                m_scrollBar->setValue(m_scroll + box.rect.bottom() - m_gridArea.bottom() + 2);
+            break;
+        }
     }
 }
 
@@ -355,7 +420,7 @@ void SchedulerView::keyPressEvent(QKeyEvent* event)
 
 void SchedulerView::moveSelection(int key, bool extend)
 {
-    const bool days = m_selAllDay || !isTimeGrid();
+    const bool days = m_selAllDay || selectsDays();
     const qint64 step = days ? 24 * 60 * 60 : qint64(m_scale) * 60;
     if (!m_selAnchor.isValid() || m_selAnchor < m_selStart || m_selAnchor >= m_selEnd)
         m_selAnchor = m_selStart;
@@ -363,12 +428,20 @@ void SchedulerView::moveSelection(int key, bool extend)
     QDateTime cursor = m_selAnchor == m_selStart ? advance(m_selEnd, days, step, -1) : m_selStart;
     const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
     const int sign = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
+    // Time runs down the day and week views' grid and across the time-grid view.
+    const bool alongTime = layoutKind() == Layout::Timeline ? !vertical : vertical;
     if (days) {
-        cursor = cursor.addDays(sign * (vertical && !isTimeGrid() ? 7 : 1));
-    } else if (vertical) {
+        if (vertical && layoutKind() == Layout::Year)
+            cursor = cursor.addMonths(sign);
+        else
+            cursor = cursor.addDays(sign * (vertical && layoutKind() == Layout::Month ? 7 : 1));
+    } else if (alongTime) {
         cursor = cursor.addSecs(sign * step);
         if (cursor.date() != m_selStart.date() && cursor.date() != m_selEnd.addSecs(-step).date())
             return; // stays within its day
+        const int second = QTime(0, 0).secsTo(cursor.time());
+        if (layoutKind() == Layout::Timeline && (second < m_hourFrom * 60 * 60 || second >= m_hourTo * 60 * 60))
+            return; // and within the hours shown
     } else {
         // Next shown day (work weeks skip days off), at the same time.
         const int index = int(m_days.indexOf(cursor.date())) + sign;
@@ -525,7 +598,7 @@ void SchedulerView::chooseGoToDate()
     SchedulerViewKind kind = m_kind;
     if (SchedulerGoToDateDialog::choose(this, date, kind)) {
         showView(kind, date);
-        const bool days = !isTimeGrid();
+        const bool days = selectsDays();
         applySelection(days ? date.startOfDay() : QDateTime(date, m_selStart.time()),
                        days ? date.addDays(1).startOfDay() : QDateTime(date, m_selStart.time()).addSecs(m_scale * 60),
                        days);

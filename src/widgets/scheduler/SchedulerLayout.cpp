@@ -109,7 +109,8 @@ QList<QDate> viewDays(SchedulerViewKind kind, QDate day, Qt::DayOfWeek firstDayO
     case SchedulerViewKind::Day:
         days.append(day);
         break;
-    case SchedulerViewKind::WorkWeek: {
+    case SchedulerViewKind::WorkWeek:
+    case SchedulerViewKind::TimeGrid: {
         const QDate first = weekStart(day, firstDayOfWeek);
         for (int i = 0; i < 7; ++i) {
             if (workDays.contains(first.addDays(i).dayOfWeek()))
@@ -132,6 +133,10 @@ QList<QDate> viewDays(SchedulerViewKind kind, QDate day, Qt::DayOfWeek firstDayO
             days.append(d);
         break;
     }
+    case SchedulerViewKind::Year:
+        for (QDate d(day.year(), 1, 1); d.year() == day.year(); d = d.addDays(1))
+            days.append(d);
+        break;
     }
     return days;
 }

@@ -11,7 +11,9 @@ enum class SchedulerViewKind
     Day,
     WorkWeek,
     Week,
-    Month
+    Month,
+    TimeGrid,
+    Year
 };
 
 /// Widget-free layout rules of the scheduler control.
@@ -51,8 +53,9 @@ QList<int> layoutRows(const QList<DaySpan>& spans);
 /// First day of the calendar week that holds the day.
 QDate weekStart(QDate day, Qt::DayOfWeek firstDayOfWeek);
 
-/// The days a view shows for a day: the day itself; the work days of its week (today alone when no work day
-/// is set); its whole week; or the whole weeks that cover its month, first to last day.
+/// The days a view shows for a day: the day itself; the work days of its week (work-week and time-grid views;
+/// today alone when no work day is set); its whole week; the whole weeks that cover its month, first to last
+/// day; or every day of its year.
 QList<QDate> viewDays(SchedulerViewKind kind, QDate day, Qt::DayOfWeek firstDayOfWeek, const QSet<int>& workDays,
                       QDate today);
 

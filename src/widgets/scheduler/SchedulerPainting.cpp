@@ -19,11 +19,22 @@ void SchedulerView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Window));
-    if (isTimeGrid())
+    switch (layoutKind()) {
+    case Layout::Columns:
         paintGrid(p);
-    else
+        paintHeader(p);
+        break;
+    case Layout::Month:
         paintMonth(p);
-    paintHeader(p);
+        paintHeader(p);
+        break;
+    case Layout::Timeline:
+        paintTimeline(p);
+        break;
+    case Layout::Year:
+        paintYear(p);
+        break;
+    }
 }
 
 void SchedulerView::paintHeader(QPainter& p)
@@ -204,7 +215,7 @@ void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r) c
 {
     const SchedulerItem& item = m_items.at(box.item);
     const bool current = box.item == m_current;
-    const bool bar = !box.inGrid && (item.allDay || isBandItem(box.item) || isTimeGrid());
+    const bool bar = !box.inGrid && (item.allDay || isBandItem(box.item) || layoutKind() != Layout::Month);
     p.save();
     if (bar || box.inGrid)
         p.fillRect(r, itemFill(item, palette()));
@@ -239,7 +250,9 @@ void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r) c
     const QFontMetrics fm = fontMetrics();
     const QRect textArea = r.adjusted(StripeWidth + 3, 1, -3, -1);
     QString first;
-    if (!item.allDay) {
+    // The narrow bars of the time-grid and year views keep their room for the subject.
+    const bool showTime = layoutKind() == Layout::Columns || layoutKind() == Layout::Month;
+    if (!item.allDay && showTime) {
         if (box.inGrid || !isBandItem(box.item))
             first = item.start.toString(QStringLiteral("HH:mm"));
         if (box.inGrid && item.end.isValid() && item.end > item.start)

@@ -81,7 +81,7 @@ void SchedulerView::setWorkTime(QTime start, QTime end)
 void SchedulerView::setWorkDays(const QSet<int>& days)
 {
     m_workDays = days;
-    if (m_kind == SchedulerViewKind::WorkWeek && !m_days.isEmpty())
+    if ((m_kind == SchedulerViewKind::WorkWeek || m_kind == SchedulerViewKind::TimeGrid) && !m_days.isEmpty())
         showView(m_kind, m_days.first());
     else
         update();
@@ -148,9 +148,20 @@ void SchedulerView::goToDate(QDate date)
             showDayRange(date, date.addDays(count - 1));
         break;
     }
+    case SchedulerViewKind::TimeGrid: {
+        // The shown work days start at the date.
+        QList<QDate> days;
+        for (int i = 0; i < 7; ++i) {
+            if (m_workDays.contains(date.addDays(i).dayOfWeek()))
+                days.append(date.addDays(i));
+        }
+        setDays(m_kind, days.isEmpty() ? QList<QDate>{date} : days);
+        break;
+    }
     case SchedulerViewKind::WorkWeek:
     case SchedulerViewKind::Week:
     case SchedulerViewKind::Month:
+    case SchedulerViewKind::Year:
         showView(m_kind, date);
         break;
     }
@@ -161,11 +172,19 @@ void SchedulerView::setDays(SchedulerViewKind kind, const QList<QDate>& days)
     if (days.isEmpty())
         return;
     const bool changed = days != m_days;
+    const Layout before = layoutKind();
+    // The scroll bar serves the hours of the time grid and the rows of the time-grid view: each keeps its own.
+    if (before == Layout::Columns)
+        m_gridScroll = m_scrollBar->value();
     m_kind = kind;
     m_days = days;
+    if (before != layoutKind()) {
+        const QSignalBlocker block(m_scrollBar);
+        m_scrollBar->setValue(0);
+    }
     // A selection outside the new days moves to the first shown day at the same time of day.
     if (!m_days.contains(m_selStart.date())) {
-        if (m_selAllDay || !isTimeGrid()) {
+        if (m_selAllDay || selectsDays()) {
             const qint64 count = std::max<qint64>(1, m_selStart.date().daysTo(m_selEnd.addSecs(-1).date()) + 1);
             m_selStart = m_days.first().startOfDay();
             m_selEnd = m_days.first().addDays(count).startOfDay();
@@ -178,6 +197,8 @@ void SchedulerView::setDays(SchedulerViewKind kind, const QList<QDate>& days)
         m_selAnchor = m_selStart;
     }
     refresh();
+    if (before != layoutKind() && isTimeGrid())
+        m_scrollBar->setValue(m_gridScroll);
     if (changed)
         Q_EMIT shownDaysChanged(m_days.first(), m_days.last());
 }
@@ -287,7 +308,7 @@ QRect SchedulerView::itemRect(const QString& id) const
     const int index = indexOfItem(id);
     for (const ItemBox& box : m_boxes) {
         if (box.item == index) {
-            const QRect visible = box.inGrid ? box.rect.intersected(m_gridArea) : box.rect;
+            const QRect visible = visibleRect(box);
             if (!visible.isEmpty())
                 return visible;
         }
@@ -300,8 +321,21 @@ QRect SchedulerView::cellRect(const QDateTime& moment) const
     const int dayIndex = int(m_days.indexOf(moment.date()));
     if (dayIndex < 0)
         return {};
-    if (!isTimeGrid())
+    switch (layoutKind()) {
+    case Layout::Columns:
+        break;
+    case Layout::Month:
         return monthCell(dayIndex);
+    case Layout::Year:
+        return yearCell(moment.date().month(), moment.date().day());
+    case Layout::Timeline: {
+        const qint64 step = qint64(m_scale) * 60;
+        const qint64 dayStart = wallSeconds(moment.date());
+        const qint64 start = dayStart + (wallSeconds(moment) - dayStart) / step * step;
+        const int left = timelineX(start);
+        return QRect(left, m_gridArea.top(), std::max(1, timelineX(start + step) - left), m_gridArea.height());
+    }
+    }
     const QRect column = dayColumn(dayIndex);
     const int slot = QTime(0, 0).secsTo(moment.time()) / (m_scale * 60);
     return QRect(column.left(), gridTop() + slot * slotHeight(), column.width(), slotHeight());
@@ -309,7 +343,8 @@ QRect SchedulerView::cellRect(const QDateTime& moment) const
 
 void SchedulerView::scrollToTime(QTime time)
 {
-    if (!time.isValid())
+    // Only the day and week views scroll through the hours.
+    if (!time.isValid() || !isTimeGrid())
         return;
     const int y = QTime(0, 0).secsTo(time) * slotHeight() / (m_scale * 60);
     m_scrollBar->setValue(std::min(y, m_scrollBar->maximum()));
@@ -332,6 +367,31 @@ QString SchedulerView::timeText(const SchedulerItem& item)
 }
 
 // ---- geometry ----
+
+SchedulerView::Layout SchedulerView::layoutKind() const
+{
+    switch (m_kind) {
+    case SchedulerViewKind::Day:
+    case SchedulerViewKind::WorkWeek:
+    case SchedulerViewKind::Week:
+        break;
+    case SchedulerViewKind::Month:
+        return Layout::Month;
+    case SchedulerViewKind::TimeGrid:
+        return Layout::Timeline;
+    case SchedulerViewKind::Year:
+        return Layout::Year;
+    }
+    return Layout::Columns;
+}
+
+QRect SchedulerView::visibleRect(const ItemBox& box) const
+{
+    // Grid pieces and time-grid bars scroll under the header; only their part inside the item area counts.
+    if (box.inGrid || layoutKind() == Layout::Timeline)
+        return box.rect.intersected(m_gridArea);
+    return box.rect;
+}
 
 int SchedulerView::slotCount() const
 {
@@ -401,6 +461,15 @@ void SchedulerView::relayout()
     const int rowHeight = fm.height() + 4;
     m_boxes.clear();
 
+    if (layoutKind() == Layout::Timeline) {
+        layoutTimeline(headerHeight, rowHeight);
+        return;
+    }
+    if (layoutKind() == Layout::Year) {
+        m_scrollBar->hide();
+        layoutYear(headerHeight, rowHeight);
+        return;
+    }
     if (!isTimeGrid()) {
         m_scrollBar->hide();
         m_rulerWidth = 0;

@@ -17,9 +17,11 @@ class QMenu;
 class QScrollBar;
 class QTimer;
 
-/// A calendar control: day, work-week, week and month views of the items of a SchedulerSource, with a time
-/// grid (work hours shaded, all-day band, current-time line), a time selection, moving and resizing items by
-/// mouse, keyboard navigation between items and context menus. It changes no item itself: every change the
+/// A calendar control: day, work-week, week, month, time-grid and year views of the items of a SchedulerSource.
+/// The day and week views have a time grid (work hours shaded, all-day band, current-time line); the time-grid
+/// view lays the work days side by side with the hours across and the items as bars; the year view has a row of
+/// day cells per month. All have a selection, moving items by mouse, keyboard navigation between items and
+/// context menus. It changes no item itself: every change the
 /// user makes is announced by a signal, and the owner writes it and calls refresh().
 class SchedulerView final : public QWidget
 {
@@ -58,7 +60,8 @@ public:
     void goToDate(QDate date);
     SchedulerViewKind viewKind() const { return m_kind; }
     QList<QDate> shownDays() const { return m_days; }
-    bool isTimeGrid() const { return m_kind != SchedulerViewKind::Month; }
+    /// Whether the view has the vertical time grid of the day and week views.
+    bool isTimeGrid() const { return layoutKind() == Layout::Columns; }
 
     /// Reads the items of the shown days from the source again.
     void refresh();
@@ -77,8 +80,12 @@ public:
 
     /// Where an item is drawn (its first piece), in widget coordinates; empty when it is not visible.
     QRect itemRect(const QString& id) const;
-    /// The time-grid cell holding a moment (time-grid views), or the day cell (month view).
+    /// The cell holding a moment: a time-scale step of the day and week views' grid or of the time-grid view,
+    /// or the day cell of the month and year views.
     QRect cellRect(const QDateTime& moment) const;
+    /// The hours the time-grid view shows of each day: the work hours, widened to whole hours that hold items.
+    int timelineFirstHour() const { return m_hourFrom; }
+    int timelineLastHour() const { return m_hourTo; }
     /// Scrolls the time grid so that the time is at its top.
     void scrollToTime(QTime time);
 
@@ -120,6 +127,18 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    /// How a view arranges its days.
+    enum class Layout
+    {
+        Columns,
+        Month,
+        Timeline,
+        Year
+    };
+    Layout layoutKind() const;
+    /// Month and year views select whole days.
+    bool selectsDays() const { return layoutKind() == Layout::Month || layoutKind() == Layout::Year; }
+
     /// One drawn piece of an item.
     struct ItemBox
     {
@@ -160,6 +179,12 @@ private:
     void setDays(SchedulerViewKind kind, const QList<QDate>& days);
     void relayout();
     void layoutGridItems();
+    void layoutTimeline(int headerHeight, int rowHeight);
+    void layoutYear(int headerHeight, int rowHeight);
+    int timelineX(qint64 wallSecond) const;
+    QRect timelineDay(int dayIndex) const;
+    QRect yearCell(int month, int day) const;
+    QRect visibleRect(const ItemBox& box) const;
     void layoutBandItems(const QList<int>& items, const QRect& area, int rowHeight, int cellsPerRow);
     int slotCount() const;
     int slotHeight() const;
@@ -176,6 +201,8 @@ private:
 
     void paintGrid(QPainter& p);
     void paintMonth(QPainter& p);
+    void paintTimeline(QPainter& p);
+    void paintYear(QPainter& p);
     void paintItem(QPainter& p, const ItemBox& box, const QRect& rect) const;
     void paintHeader(QPainter& p);
 
@@ -212,7 +239,11 @@ private:
     QRect m_gridArea;
     int m_rulerWidth = 0;
     int m_bandRowCount = 0;
+    int m_hourFrom = 8;
+    int m_hourTo = 18;
+    int m_yearNameWidth = 0;
     int m_scroll = 0;
+    int m_gridScroll = 0;
     QScrollBar* m_scrollBar;
     QTimer* m_minuteTimer;
     QLineEdit* m_editor = nullptr;

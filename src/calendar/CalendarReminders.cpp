@@ -1,0 +1,280 @@
+#include "calendar/CalendarReminders.h"
+
+#include "calendar/CalendarStore.h"
+#include "calendar/FormReminders.h"
+#include "calendar/Recurrence.h"
+#include "options/Language.h"
+#include "shared/AppContext.h"
+#include "shared/Clock.h"
+#include "shared/Prompter.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+// Rows written by the task editor carry the zero date (30 December 1899) where no moment is meant.
+bool isMoment(const QDateTime& when)
+{
+    return when.isValid() && when.date() > QDate(1899, 12, 30);
+}
+
+qint64 minutesInSeconds(int minutes)
+{
+    return qint64(minutes) * 60;
+}
+
+// When the item's reminder is due: its RemindTime, or, when that holds no moment, start minus the minutes.
+QDateTime reminderMoment(const CalendarItem& item)
+{
+    if (isMoment(item.reminderDate))
+        return item.reminderDate;
+    if (!item.start.isValid())
+        return {};
+    return item.start.addSecs(-minutesInSeconds(item.reminderMinutes));
+}
+
+// The first occurrence of a series as the calendar expands it: all-day series from the midnight of their first day.
+QDateTime firstStart(const CalendarItem& pattern)
+{
+    return pattern.isAllDay() ? QDateTime(pattern.start.date(), QTime(0, 0)) : pattern.start;
+}
+
+// How many occurrences are walked at a time when looking for the next one.
+constexpr int kBatch = 64;
+// A series whose next shown occurrence lies further out than this many occurrences counts as ended.
+constexpr int kMostOccurrencesWalked = 100000;
+const QDateTime kFarFuture(QDate(9999, 12, 31), QTime(0, 0));
+} // namespace
+
+CalendarReminders::CalendarReminders(AppContext& context, CalendarStore& store, QWidget* windowParent, QObject* parent)
+    : QObject(parent), m_context(context), m_store(store), m_windowParent(windowParent),
+      m_window(new TFormReminders(windowParent))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CalendarReminders::check);
+    // Items written anywhere (the editor, the calendar, this window) may change what is due; once started,
+    // the check runs again as soon as the writer has finished.
+    connect(&m_store, &CalendarStore::changed, this, [this] {
+        if (m_timer.isActive())
+            m_timer.start(0);
+    });
+    if (m_windowParent)
+        m_windowParent->installEventFilter(this);
+    connect(m_window, &TFormReminders::openRequested, this, &CalendarReminders::openItemRequested);
+    connect(m_window, &TFormReminders::dismissRequested, this, &CalendarReminders::windowDismiss);
+    connect(m_window, &TFormReminders::snoozeRequested, this, &CalendarReminders::windowSnooze);
+}
+
+CalendarReminders::~CalendarReminders()
+{
+    delete m_window.data();
+}
+
+TFormReminders* CalendarReminders::window() const
+{
+    return m_window;
+}
+
+bool CalendarReminders::eventFilter(QObject* watched, QEvent* event)
+{
+    // The main window hides while it waits for the password: the reminders go with it, and all of them count
+    // as new when it shows again.
+    if (watched == m_windowParent && event->type() == QEvent::Hide && m_window) {
+        m_window->hide();
+        m_known.clear();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CalendarReminders::start()
+{
+    check();
+}
+
+void CalendarReminders::check()
+{
+    m_timer.stop();
+    if (!m_window)
+        return;
+    // While the main window waits for the password, nothing of the calendar shows.
+    if (m_windowParent && m_windowParent->isHidden()) {
+        m_window->hide();
+        scheduleNextCheck();
+        return;
+    }
+    const QDateTime now = m_context.clock.now();
+    const QList<CalendarReminder> due = dueReminders();
+    QSet<QString> ids;
+    for (const CalendarReminder& reminder : due)
+        ids.insert(reminder.shownId);
+    const bool fresh = !(ids - m_known).isEmpty();
+    m_known = ids;
+    m_window->setReminders(due, now);
+    if (due.isEmpty()) {
+        m_window->close();
+    } else if (fresh) {
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    scheduleNextCheck();
+}
+
+QList<CalendarReminder> CalendarReminders::dueReminders() const
+{
+    const QDateTime now = m_context.clock.now();
+    QList<CalendarReminder> due;
+    for (const CalendarItem& item : m_store.reminderItems()) {
+        if (!item.hasReminder())
+            continue;
+        const QDateTime moment = reminderMoment(item);
+        if (!moment.isValid() || moment > now)
+            continue;
+        switch (item.eventType) {
+        case CalendarEventType::Single:
+        case CalendarEventType::ChangedOccurrence:
+            due.append({item.id, item.id, item.subject, item.start, item.isAllDay(), false});
+            break;
+        case CalendarEventType::Pattern:
+            if (const std::optional<Occurrence> occurrence = dueOccurrence(item, now))
+                due.append({CalendarStore::occurrenceId(item.id, occurrence->index), item.id, item.subject,
+                            occurrence->start, item.isAllDay(), true});
+            break;
+        default:
+            break;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const CalendarReminder& a, const CalendarReminder& b) { return a.start < b.start; });
+    return due;
+}
+
+QDateTime CalendarReminders::nextDueMoment() const
+{
+    const QDateTime now = m_context.clock.now();
+    QDateTime next;
+    for (const CalendarItem& item : m_store.reminderItems()) {
+        const QDateTime moment = reminderMoment(item);
+        if (item.hasReminder() && moment.isValid() && moment > now && (!next.isValid() || moment < next))
+            next = moment;
+    }
+    return next;
+}
+
+bool CalendarReminders::dismiss(const QList<CalendarReminder>& reminders)
+{
+    return write(reminders, true, 0);
+}
+
+bool CalendarReminders::snooze(const QList<CalendarReminder>& reminders, int minutes)
+{
+    return write(reminders, false, minutes);
+}
+
+bool CalendarReminders::write(const QList<CalendarReminder>& reminders, bool dismissing, int minutes)
+{
+    const QDateTime now = m_context.clock.now();
+    bool ok = true;
+    QSet<QString> written;
+    for (const CalendarReminder& reminder : reminders) {
+        // A series lists one reminder; a second one for the same row would undo the first's move.
+        if (written.contains(reminder.rowId))
+            continue;
+        written.insert(reminder.rowId);
+        std::optional<CalendarItem> item = m_store.storedItem(reminder.rowId);
+        if (!item)
+            continue;
+        if (!dismissing) {
+            item->reminderDate = now.addSecs(minutesInSeconds(minutes));
+        } else if (reminder.series) {
+            // The next reminder of the series is the first one still to come, after the occurrence shown.
+            const QDateTime after = std::max(reminder.start, now.addSecs(minutesInSeconds(item->reminderMinutes)));
+            if (const std::optional<Occurrence> next = occurrenceAfter(*item, after))
+                item->reminderDate = next->start.addSecs(-minutesInSeconds(item->reminderMinutes));
+            else
+                item->setReminder(false);
+        } else {
+            item->setReminder(false);
+        }
+        ok = m_store.post(reminder.rowId, *item) && ok;
+    }
+    if (!ok)
+        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
+    return ok;
+}
+
+std::optional<CalendarReminders::Occurrence> CalendarReminders::dueOccurrence(const CalendarItem& pattern,
+                                                                              const QDateTime& now) const
+{
+    const QDateTime first = firstStart(pattern);
+    const Recurrence::Series series(pattern.rule, first, pattern.isAllDay());
+    // An occurrence's reminder has come when it starts no later than now plus the reminder minutes.
+    const QDateTime to = now.addSecs(minutesInSeconds(pattern.reminderMinutes)).addMSecs(1);
+    // The latest such occurrence is looked for close to that moment first; the whole series only when the
+    // nearer windows hold none that is shown.
+    for (const int days : {2, 40, 400, 4000, 0}) {
+        const QDateTime from = days == 0 ? first : std::max(first, to.addDays(-days));
+        const QList<Recurrence::Occurrence> found = series.between(from, to, std::numeric_limits<int>::max());
+        for (auto it = found.crbegin(); it != found.crend(); ++it) {
+            if (isPlainOccurrence(pattern.id, it->index))
+                return Occurrence{it->index, it->start};
+        }
+        if (from == first)
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<CalendarReminders::Occurrence> CalendarReminders::occurrenceAfter(const CalendarItem& pattern,
+                                                                                const QDateTime& after) const
+{
+    const Recurrence::Series series(pattern.rule, firstStart(pattern), pattern.isAllDay());
+    QDateTime cursor = after;
+    for (int walked = 0; walked < kMostOccurrencesWalked;) {
+        const QList<Recurrence::Occurrence> batch = series.between(cursor, kFarFuture, kBatch);
+        bool advanced = false;
+        for (const Recurrence::Occurrence& occurrence : batch) {
+            // All-day series are looked up by whole days, which may bring back starts already passed.
+            if (occurrence.start <= cursor)
+                continue;
+            if (isPlainOccurrence(pattern.id, occurrence.index))
+                return Occurrence{occurrence.index, occurrence.start};
+            cursor = occurrence.start;
+            advanced = true;
+            ++walked;
+        }
+        if (!advanced || batch.size() < kBatch)
+            break;
+    }
+    return std::nullopt;
+}
+
+bool CalendarReminders::isPlainOccurrence(const QString& patternId, int index) const
+{
+    const std::optional<CalendarItem> item = m_store.itemForShownId(CalendarStore::occurrenceId(patternId, index));
+    return item && item->eventType == CalendarEventType::Occurrence;
+}
+
+void CalendarReminders::scheduleNextCheck()
+{
+    qint64 wait = CheckIntervalMs;
+    const QDateTime next = nextDueMoment();
+    if (next.isValid())
+        wait = std::clamp<qint64>(m_context.clock.now().msecsTo(next), 250, CheckIntervalMs);
+    m_timer.start(int(wait));
+}
+
+void CalendarReminders::windowDismiss(const QList<CalendarReminder>& reminders)
+{
+    dismiss(reminders);
+    check();
+}
+
+void CalendarReminders::windowSnooze(const QList<CalendarReminder>& reminders, int minutes)
+{
+    snooze(reminders, minutes);
+    check();
+}
