@@ -1,6 +1,7 @@
 #include "mainwindow/Main.h"
 
 #include "calendar/CalFrameAll.h"
+#include "calendar/CalendarEditing.h"
 #include "calendar/CalendarReminders.h"
 #include "calendar/CalendarStore.h"
 #include "mainwindow/AboutForm.h"
@@ -338,6 +339,11 @@ void TMainForm::SetUpCalendar()
         auto* area = findChild<QWidget*>(QStringLiteral("JzNavPanel3"));
         m_calFrame = new TFrameCalAll(m_context, *m_calendarStore, area);
         area->layout()->addWidget(m_calFrame);
+        connect(m_calFrame, &TFrameCalAll::newItemRequested, this,
+                [this](const QDateTime& start, const QDateTime& end, bool allDay, bool recurring) {
+                    CalendarEditing::newItem(m_context, *m_calendarStore, start, end, allDay, recurring, this);
+                });
+        connect(m_calFrame, &TFrameCalAll::openItemRequested, this, &TMainForm::openCalendarItem);
         // From here on CalCal marks the days the calendar shows and draws the days with items in bold.
         SchedulerView* view = m_calFrame->scheduler();
         view->setFirstDayOfWeek(m_calCal->firstDayOfWeek());
@@ -709,7 +715,15 @@ void TMainForm::N7Click()
 // for the password, show now.
 void TMainForm::startReminders()
 {
-    if (!m_reminders)
+    if (!m_reminders) {
         m_reminders = std::make_unique<CalendarReminders>(m_context, *m_calendarStore, this);
+        connect(m_reminders.get(), &CalendarReminders::openItemRequested, this,
+                [this](const QString& shownId) { openCalendarItem(shownId, false); });
+    }
     m_reminders->start();
+}
+
+void TMainForm::openCalendarItem(const QString& shownId, bool series)
+{
+    CalendarEditing::openItem(m_context, *m_calendarStore, shownId, series, this);
 }

@@ -103,6 +103,8 @@ private:
 
     void FormShow();
     void startReminders();
+    /// Opens the item editor on a shown calendar item, or on its series.
+    void openCalendarItem(const QString& shownId, bool series);
     void ApplyLanguage();
     void NavPaneChanged(int index);
     void CloseAppClick();

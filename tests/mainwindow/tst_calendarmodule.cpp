@@ -24,6 +24,17 @@ const QDate Today(2024, 3, 6);
 const QDate Monday(2024, 3, 4);
 
 using Settings = QList<std::pair<QString, QString>>;
+
+/// Closes the modal window that the next step opens (the step's own modal loop runs the timer) and keeps its title.
+void closeNextModal(QStringList& titles)
+{
+    QTimer::singleShot(0, [&titles] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            titles.append(window->windowTitle());
+            window->close();
+        }
+    });
+}
 } // namespace
 
 class TestCalendarModule : public QObject
@@ -49,6 +60,7 @@ private Q_SLOTS:
     void onlyCalendarRowsShown();
     void newCalendarFromTasksPage();
     void newCalendarNeedsOpenStore();
+    void doubleClickOpensEditor();
     void dragWritesRow_data();
     void dragWritesRow();
     void itemMenuWritesRow_data();
@@ -440,7 +452,10 @@ void TestCalendarModule::newCalendarFromTasksPage()
 
     m_form->SelectModulePage(QStringLiteral("NavPageTask"));
     QVERIFY(!view()->isVisible());
+    QStringList editors;
+    closeNextModal(editors);
     clickToolButton("ToolbarTask", "RzToolButtonTaskNewCal");
+    QCOMPARE(editors, QStringList{"Event - Untitled"});
     QCOMPARE(requested.size(), 1);
     QCOMPARE(requested.at(0).at(0).toDateTime(), QDateTime(Today, QTime(14, 0)));
     QCOMPARE(requested.at(0).at(1).toDateTime(), QDateTime(Today, QTime(15, 0)));
@@ -449,9 +464,27 @@ void TestCalendarModule::newCalendarFromTasksPage()
 
     // The calendar toolbar's button asks for the same.
     m_form->SelectModulePage(QStringLiteral("NavPageCal"));
+    closeNextModal(editors);
     clickToolButton("ToolbarCal", "RzToolButtonCalNewCal");
+    QCOMPARE(editors.size(), 2);
     QCOMPARE(requested.size(), 2);
     QCOMPARE(requested.at(1), requested.at(0));
+    // Closing the editors unchanged stores nothing.
+    m_t->dm.OpenQuery(QStringLiteral("SELECT COUNT(*) AS n FROM TTask"));
+    QCOMPARE(m_t->dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 0);
+}
+
+void TestCalendarModule::doubleClickOpensEditor()
+{
+    const QString id = addItem(QStringLiteral("Dentist"), QDateTime(Today, QTime(9, 0)), QDateTime(Today, QTime(10, 0)),
+                               QStringLiteral("Y"));
+    showForm();
+    view()->scrollToTime(QTime(8, 0));
+    QStringList editors;
+    closeNextModal(editors);
+    QTest::mouseDClick(view(), Qt::LeftButton, {}, view()->itemRect(id).center());
+    QCOMPARE(editors, QStringList{"Event - Dentist"});
+    QCOMPARE(field(id, QStringLiteral("TaskTitle")).toString(), QStringLiteral("Dentist"));
 }
 
 void TestCalendarModule::newCalendarNeedsOpenStore()
