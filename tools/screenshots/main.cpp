@@ -165,15 +165,21 @@ void addSampleTasks(TDM& dm, const QDate& today)
                   rows);
 }
 
+bool shoot(QWidget& window, const QString& folder, const QString& name)
+{
+    QApplication::processEvents();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const bool ok = window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
 bool save(QWidget& window, const QString& folder, const QString& name, QSize size = {})
 {
     if (size.isValid())
         window.resize(size);
     window.show();
-    QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-    const bool ok = window.grab().save(path);
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    const bool ok = shoot(window, folder, name);
     window.hide();
     return ok;
 }
@@ -280,16 +286,17 @@ int main(int argc, char* argv[])
         const std::array<std::pair<int, const char*>, 6> views{{{1, "calendar-day"},
                                                                 {5, "calendar-work-week"},
                                                                 {7, "calendar-week"},
-                                                                {31, "calendar-month"},
                                                                 {4, "calendar-time-grid"},
+                                                                {31, "calendar-month"},
                                                                 {32, "calendar-year"}}};
         for (const auto& [code, name] : views) {
+            // Showing the window again would bring back the start view: the views are taken while it stays up.
             main.ApplyCalendarView(code);
-            ok &= save(main, output, QLatin1String(name));
+            ok &= shoot(main, output, QLatin1String(name));
         }
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* reminders = qobject_cast<TFormReminders*>(window); reminders && reminders->isVisible())
-                ok &= save(*reminders, output, QStringLiteral("reminders"));
+                ok &= shoot(*reminders, output, QStringLiteral("reminders"));
     }
     {
         TTaskFormModify editor(context);
