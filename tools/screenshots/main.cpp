@@ -2,6 +2,8 @@
 // Usage: screenshots OUTPUT_FOLDER [PROGRAM_FOLDER]
 #include "mainwindow/Main.h"
 #include "DemoCalendar.h"
+#include "calendar/CalendarStore.h"
+#include "calendar/EventEditorForm.h"
 #include "calendar/FormReminders.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/HelpForm.h"
@@ -297,6 +299,25 @@ int main(int argc, char* argv[])
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* reminders = qobject_cast<TFormReminders*>(window); reminders && reminders->isVisible())
                 ok &= shoot(*reminders, output, QStringLiteral("reminders"));
+    }
+    {
+        // The calendar item editor on a single item and on a series.
+        CalendarStore store(dm);
+        store.reload();
+        for (const auto& [subject, name] :
+             {std::pair{"Project review", "calendar-editor"}, std::pair{"Team stand-up", "calendar-editor-series"}}) {
+            dm.OpenQuery(QStringLiteral("SELECT TaskAutoID FROM TTask WHERE TaskTitle = ? AND EventType IN (0, 1)"),
+                         {QString::fromLatin1(subject)});
+            const std::optional<CalendarItem> item =
+                store.storedItem(dm.DMQuery.fieldText(QStringLiteral("TaskAutoID")));
+            if (!item)
+                continue;
+            TcxSchedulerEventEditorForm editor(context, store, *item);
+            editor.setSeriesMode(item->isRecurring());
+            editor.show();
+            editor.UpdateLayout();
+            ok &= save(editor, output, QLatin1String(name));
+        }
     }
     {
         TTaskFormModify editor(context);
