@@ -3,6 +3,7 @@
 // in the scheduler control reading from the store; the expansion of the series for a month by the store
 // against a bare libical expansion of the same rules, in the same run; one write with its resync.
 // Usage: QT_QPA_PLATFORM=offscreen bench_calendar [PROGRAM_FOLDER] (default: ../bin beside the executable)
+#include "SchedulerBench.h"
 #include "calendar/CalendarStore.h"
 #include "calendar/Recurrence.h"
 #include "storage/DateText.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using namespace SchedulerBench;
 
 namespace {
 constexpr int kItems = 20000;
@@ -49,12 +51,6 @@ struct SeriesRule
     QDateTime start;
     bool allDay = false;
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
 
 double medianMs(const std::function<void()>& run)
 {
@@ -213,58 +209,11 @@ int bareExpansion(const QList<SeriesRule>& rules, const QDateTime& from, const Q
     return count;
 }
 
-qint64 wallSeconds(const QDateTime& moment)
-{
-    return moment.date().toJulianDay() * 86400 + moment.time().msecsSinceStartOfDay() / 1000;
-}
-
-/// The store's items of a year copied into a sorted list: the same views without the store's work.
-class SnapshotSource final : public SchedulerSource
-{
-public:
-    explicit SnapshotSource(const QList<SchedulerItem>& all) : items(all.cbegin(), all.cend())
-    {
-        std::sort(items.begin(), items.end(),
-                  [](const SchedulerItem& a, const SchedulerItem& b) { return a.start < b.start; });
-        for (const SchedulerItem& item : items) {
-            starts.push_back(wallSeconds(item.start));
-            ends.push_back(wallSeconds(item.end));
-        }
-    }
-    QList<SchedulerItem> itemsBetween(const QDateTime& from, const QDateTime& to) const override
-    {
-        QList<SchedulerItem> result;
-        const qint64 f = wallSeconds(from);
-        const qint64 t = wallSeconds(to);
-        auto it = std::lower_bound(starts.cbegin(), starts.cend(), f - 7 * 86400);
-        for (auto i = size_t(it - starts.cbegin()); i < starts.size() && starts.at(i) < t; ++i) {
-            if (ends.at(i) > f || starts.at(i) >= f)
-                result.append(items.at(i));
-        }
-        return result;
-    }
-
-private:
-    std::vector<SchedulerItem> items;
-    std::vector<qint64> starts;
-    std::vector<qint64> ends;
-};
-
 struct ViewTimes
 {
     std::vector<double> month, nextMonth, week;
 };
 
-/// Time of one view change followed by a full paint, in milliseconds.
-double timedView(SchedulerView& view, QImage& canvas, const std::function<void()>& change)
-{
-    QElapsedTimer timer;
-    timer.start();
-    change();
-    QPainter painter(&canvas);
-    view.render(&painter);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -316,7 +265,7 @@ int main(int argc, char* argv[])
         return times;
     };
     const ViewTimes fromStore = viewTimes(store);
-    SnapshotSource snapshot(
+    SortedSource snapshot(
         store.itemsBetween(QDateTime(QDate(2025, 2, 1), QTime(0, 0)), QDateTime(QDate(2026, 1, 1), QTime(0, 0))));
     const ViewTimes fromSnapshot = viewTimes(snapshot);
     const QDateTime monthStart(QDate(2025, 6, 1), QTime(0, 0));
