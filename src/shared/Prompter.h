@@ -18,4 +18,6 @@ public:
     virtual void warning(const QString& text) = 0;
     virtual Answer askYesNo(const QString& text) = 0;
     virtual Answer askYesNoCancel(const QString& text) = 0;
+    /// A Yes/No question before something is deleted: No is the default, so Enter keeps the record.
+    virtual Answer confirmDelete(const QString& text) = 0;
 };

@@ -44,3 +44,10 @@ Prompter::Answer QtPrompter::askYesNoCancel(const QString& text)
     return toAnswer(QMessageBox::question(QApplication::activeWindow(), title(), text,
                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes));
 }
+
+Prompter::Answer QtPrompter::confirmDelete(const QString& text)
+{
+    const int button = QMessageBox::question(QApplication::activeWindow(), title(), text,
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return button == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}

@@ -12,4 +12,5 @@ public:
     void warning(const QString& text) override;
     Answer askYesNo(const QString& text) override;
     Answer askYesNoCancel(const QString& text) override;
+    Answer confirmDelete(const QString& text) override;
 };

@@ -554,7 +554,12 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
     }
 
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction()) {
+    const bool own = m_depth == 0;
+    if (!own && m_workFailed) {
+        m_lastError = m_workError;
+        return false;
+    }
+    if (own && !db.transaction()) {
         m_lastError = errorText(db.lastError());
         return false;
     }
@@ -601,11 +606,16 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
             error = errorText(q.lastError());
         q.finish();
     }
-    if (ok)
+    if (ok && own)
         ok = db.commit();
     if (!ok) {
         m_lastError = error.isEmpty() ? errorText(db.lastError()) : error;
-        db.rollback();
+        if (own) {
+            db.rollback();
+        } else {
+            m_workFailed = true;
+            m_workError = m_lastError;
+        }
         if (target)
             target->close();
         return false;
@@ -650,10 +660,9 @@ bool TDM::insertRows(const QString& table, const QStringList& fields, const QLis
     const QString sql =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, fields.join(u','), marks.join(u','));
     qCDebug(lcSql).noquote() << sql << "x" << rows.size();
-    if (!db.transaction()) {
-        m_lastError = errorText(db.lastError());
+    Transaction work(*this);
+    if (!work.ok())
         return false;
-    }
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
     for (qsizetype r = 0; ok && r < rows.size(); ++r) {
@@ -661,14 +670,89 @@ bool TDM::insertRows(const QString& table, const QStringList& fields, const QLis
             q.bindValue(static_cast<int>(i), rows[r].value(i));
         ok = q.exec();
     }
-    if (ok)
-        ok = db.commit();
     if (!ok) {
-        m_lastError = errorText(q.lastError().isValid() ? q.lastError() : db.lastError());
-        db.rollback();
+        m_workFailed = true;
+        m_workError = errorText(q.lastError().isValid() ? q.lastError() : db.lastError());
+        m_lastError = m_workError;
         return false;
     }
-    return true;
+    return work.commit();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// TDM::Transaction
+
+bool TDM::beginWork()
+{
+    if (m_depth++ > 0)
+        return !m_workFailed;
+    m_workFailed = false;
+    m_workBegan = false;
+    m_workError.clear();
+    if (!isConnected()) {
+        m_workError = QStringLiteral("not connected to a database");
+    } else {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        m_workBegan = db.transaction();
+        if (!m_workBegan)
+            m_workError = errorText(db.lastError());
+    }
+    m_workFailed = !m_workBegan;
+    if (m_workFailed)
+        m_lastError = m_workError;
+    return m_workBegan;
+}
+
+bool TDM::endWork(bool commit)
+{
+    if (!commit && !m_workFailed) {
+        m_workFailed = true;
+        m_workError = QStringLiteral("the change was cancelled");
+    }
+    if (--m_depth > 0)
+        return !m_workFailed;
+    bool ok = !m_workFailed;
+    if (m_workBegan && !isConnected()) {
+        ok = false;
+        m_workError = QStringLiteral("the database was closed");
+    } else if (m_workBegan) {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (ok && !db.commit()) {
+            ok = false;
+            m_workError = errorText(db.lastError());
+        }
+        if (!ok)
+            db.rollback();
+    }
+    if (!ok && commit)
+        m_lastError = m_workError;
+    m_workFailed = false;
+    m_workBegan = false;
+    return ok;
+}
+
+TDM::Transaction::Transaction(TDM& dm) : m_dm(dm)
+{
+    m_dm.beginWork();
+}
+
+TDM::Transaction::~Transaction()
+{
+    if (!m_done)
+        m_dm.endWork(false);
+}
+
+bool TDM::Transaction::commit()
+{
+    if (m_done)
+        return false;
+    m_done = true;
+    return m_dm.endWork(true);
+}
+
+bool TDM::Transaction::ok() const
+{
+    return !m_dm.m_workFailed;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -125,19 +125,50 @@ public:
     /// The columns of a table of the database layout; empty for any other name.
     QStringList tableFields(const QString& table) const;
 
+    /// One user action's writes. While a scope lives, every statement run through the module joins one
+    /// database transaction; the outermost scope's commit() makes them last, and a scope left without
+    /// commit() (or any failed statement inside it) rolls all of them back. Scopes nest: an inner one only
+    /// joins the outer one, so helpers that write can open their own scope and be called inside another.
+    class Transaction final
+    {
+        Q_DISABLE_COPY_MOVE(Transaction)
+
+    public:
+        explicit Transaction(TDM& dm);
+        ~Transaction();
+        /// Ends the scope. The outermost scope commits, unless a statement inside failed; false and
+        /// everything rolled back then. lastError() tells what failed.
+        bool commit();
+        /// False once the transaction could not begin or a statement inside it failed.
+        bool ok() const;
+
+    private:
+        TDM& m_dm;
+        bool m_done = false;
+    };
+
+    /// True while a Transaction scope is open.
+    bool inTransaction() const { return m_depth > 0; }
+
     DataSet DMQuery;
     DataSet ADOQueryTask;
     DataSet ADOQueryCal;
 
 private:
     friend class TableRow;
+    bool beginWork();
+    bool endWork(bool commit);
     bool run(DataSet* target, const QString& sql, const QVariantList& params, int* affected);
     void closeDataSets();
 
     QString m_connectionName;
     QString m_path;
     QString m_lastError;
-    qint64 m_connections = 0; // connections made so far
+    qint64 m_connections = 0;  // connections made so far
+    int m_depth = 0;           // open Transaction scopes
+    bool m_workBegan = false;  // the outermost scope began a database transaction
+    bool m_workFailed = false; // a statement inside the open scopes failed
+    QString m_workError;       // what failed first inside the open scopes
 };
 
 /// Reads or writes one row of TTask, TPlan, TModule or UserInfo, found by a key field: an existing

@@ -16,10 +16,16 @@ public:
     void warning(const QString& text) override { messages.append(text); }
     Answer askYesNo(const QString& text) override { return answer(text); }
     Answer askYesNoCancel(const QString& text) override { return answer(text); }
+    Answer confirmDelete(const QString& text) override
+    {
+        deleteQuestions.append(text);
+        return answer(text);
+    }
 
     void setNextAnswer(Answer a) { answers.append(a); }
 
     QStringList messages;
+    QStringList deleteQuestions; // the questions asked with No as the default
     QList<Answer> answers;
 
 private:

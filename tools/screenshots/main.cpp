@@ -58,6 +58,7 @@ public:
         std::printf("question: %s\n", qPrintable(text));
         return Answer::No;
     }
+    Answer confirmDelete(const QString& text) override { return askYesNoCancel(text); }
 };
 
 class NoFolderChooser final : public FolderChooser
