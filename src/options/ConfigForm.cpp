@@ -27,6 +27,13 @@ QString templateValue(const QComboBox& list)
     return list.currentIndex() < 0 ? QString() : list.currentData().toString();
 }
 
+// The id to store for a template list: the one the list shows, else the one read from the file. A list
+// filtered by language cannot show the templates of another language: their ids must not be lost.
+QString templateChoice(const QComboBox& list, const QString& stored)
+{
+    return list.currentIndex() < 0 ? stored : list.currentData().toString();
+}
+
 // Selects the template of that id; no selection when the list has none (also for ids that are no number).
 void setTemplateValue(QComboBox& list, const QString& value)
 {
@@ -71,9 +78,11 @@ TConfigFor::TConfigFor(AppContext& context, QWidget* parent)
 
     connect(m_ui->PlanModualTree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { PlanModualTreeChange(current); });
-    // Only a pick by the user counts as a change; values set by the window do not.
-    for (QComboBox* list : {m_ui->PlanModuleContent, m_ui->PlanModuleContent2, m_ui->PlanModuleZJ})
-        connect(list, &QComboBox::activated, this, &TConfigFor::PlanModuleChange);
+    // Only a pick by the user counts as a change; values set by the window do not. A pick changes its own
+    // list's id only: the other lists may hold ids they cannot show.
+    const std::array<QComboBox*, 3> planLists{m_ui->PlanModuleContent, m_ui->PlanModuleContent2, m_ui->PlanModuleZJ};
+    for (size_t m = 0; m < planLists.size(); ++m)
+        connect(planLists[m], &QComboBox::activated, this, [this, m] { PlanModuleChange(m); });
     connect(m_ui->RzButtonConfirm, &QPushButton::clicked, this, &TConfigFor::RzButtonConfirmClick);
     connect(m_ui->RzButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -219,8 +228,10 @@ void TConfigFor::FormShow()
     }
     setTimeValue(*m_ui->CalStartTime, ini.readString(key(Cal), key(CalStartTime), key(CalStartTimeDefault)));
     setTimeValue(*m_ui->CalEndTime, ini.readString(key(Cal), key(CalEndTime), key(CalEndTimeDefault)));
-    for (size_t i = 0; i < calLists.size(); ++i)
-        setTemplateValue(*calLists[i], ini.readString(key(Cal), key(CalModules[i]), QString()));
+    for (size_t i = 0; i < calLists.size(); ++i) {
+        m_calModules[i] = ini.readString(key(Cal), key(CalModules[i]), QString());
+        setTemplateValue(*calLists[i], m_calModules[i]);
+    }
 
     // Task page.
     const std::array<QComboBox*, 3> taskLists{m_ui->TaskModuleContent, m_ui->TaskModuleAnalysis, m_ui->TaskModuleZJ};
@@ -231,8 +242,10 @@ void TConfigFor::FormShow()
                                         colorFromText(key(TaskColorDefaults[i]), 0));
         showColor(int(i));
     }
-    for (size_t i = 0; i < taskLists.size(); ++i)
-        setTemplateValue(*taskLists[i], ini.readString(key(Task), key(TaskModules[i]), QString()));
+    for (size_t i = 0; i < taskLists.size(); ++i) {
+        m_taskModules[i] = ini.readString(key(Task), key(TaskModules[i]), QString());
+        setTemplateValue(*taskLists[i], m_taskModules[i]);
+    }
 
     // Plan page.
     m_ui->PlanModualTree->clear();
@@ -270,7 +283,7 @@ void TConfigFor::PlanModualTreeChange(QTreeWidgetItem* current)
     }
 }
 
-void TConfigFor::PlanModuleChange()
+void TConfigFor::PlanModuleChange(size_t which)
 {
     const QTreeWidgetItem* current = m_ui->PlanModualTree->currentItem();
     if (!current)
@@ -278,9 +291,8 @@ void TConfigFor::PlanModuleChange()
     MPlanConfig* record = planRecord(current->data(0, Qt::UserRole).value<MValue>().Key);
     if (!record)
         return;
-    record->modules[0] = templateValue(*m_ui->PlanModuleContent);
-    record->modules[1] = templateValue(*m_ui->PlanModuleContent2);
-    record->modules[2] = templateValue(*m_ui->PlanModuleZJ);
+    const std::array<const QComboBox*, 3> lists{m_ui->PlanModuleContent, m_ui->PlanModuleContent2, m_ui->PlanModuleZJ};
+    record->modules[which] = templateChoice(*lists[which], record->modules[which]);
 }
 
 TConfigFor::MPlanConfig* TConfigFor::planRecord(const QString& prefix)
@@ -314,7 +326,7 @@ void TConfigFor::RzButtonConfirmClick()
         written &= ini.writeString(key(Cal), key(CalEndTime), m_ui->CalEndTime->currentText());
         const std::array<QComboBox*, 3> lists{m_ui->CalModuleContent, m_ui->CalModuleAnalysis, m_ui->CalModuleZJ};
         for (size_t i = 0; i < lists.size(); ++i)
-            written &= ini.writeString(key(Cal), key(CalModules[i]), templateValue(*lists[i]));
+            written &= ini.writeString(key(Cal), key(CalModules[i]), templateChoice(*lists[i], m_calModules[i]));
     }
     {
         IniFile ini(path);
@@ -322,7 +334,7 @@ void TConfigFor::RzButtonConfirmClick()
             written &= ini.writeString(key(Task), key(TaskColors[i]), colorToText(m_taskColors[i]));
         const std::array<QComboBox*, 3> lists{m_ui->TaskModuleContent, m_ui->TaskModuleAnalysis, m_ui->TaskModuleZJ};
         for (size_t i = 0; i < lists.size(); ++i)
-            written &= ini.writeString(key(Task), key(TaskModules[i]), templateValue(*lists[i]));
+            written &= ini.writeString(key(Task), key(TaskModules[i]), templateChoice(*lists[i], m_taskModules[i]));
     }
     {
         IniFile ini(path);

@@ -56,7 +56,8 @@ private:
     void FormShow();
     void ApplyLanguage();
     void PlanModualTreeChange(QTreeWidgetItem* current);
-    void PlanModuleChange();
+    /// Takes the pick of a plan template list (0 main plan, 1 capability plan, 2 summary) for the selected kind.
+    void PlanModuleChange(size_t which);
     void RzButtonConfirmClick();
     MPlanConfig* planRecord(const QString& prefix);
     void showColor(int index);
@@ -65,6 +66,9 @@ private:
     AppContext& m_context;
     std::unique_ptr<Ui::TConfigFor> m_ui;
     std::array<MPlanConfig, 6> m_plans;
+    // The template ids the file held, kept for the lists that cannot show them.
+    std::array<QString, 3> m_calModules;
+    std::array<QString, 3> m_taskModules;
     std::array<ColorValue, 7> m_taskColors{};
     bool m_shown = false;
 };

@@ -37,6 +37,8 @@ constexpr std::array kKeys{
     LanguageKey{"HINTMSG", "Lang_Hint_SaveErr", "Error(Pls Close the Application and retry)"},
     LanguageKey{"HINTMSG", "Lang_Hint_NeedInput", "Please Input Information!"},
     LanguageKey{"HINTMSG", "Lang_Hint_DelOrNot", "Are you sure you want to delete this item?"},
+    LanguageKey{"HINTMSG", "Lang_Hint_ListReadErr", "The list could not be read"},
+    LanguageKey{"HINTMSG", "Lang_Hint_NotSaved", "Your changes could not be saved"},
     LanguageKey{"CAL", "Lang_Cal_NavPageCalCaption", "Calendar"},
     LanguageKey{"CAL", "Lang_Cal_Caption", "New Calendar"},
     LanguageKey{"CAL", "Lang_Cal_NewCal", "New Calendar"},

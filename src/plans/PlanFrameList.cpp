@@ -36,6 +36,16 @@ int fromQt(Qt::CheckState state)
 {
     return state == Qt::Checked ? CheckChecked : state == Qt::PartiallyChecked ? CheckPartly : CheckUnchecked;
 }
+
+// The delete question naming the plan; a very long title is cut so that the question stays readable.
+QString deleteQuestion(const QString& question, const QString& title)
+{
+    constexpr qsizetype MaxShown = 100;
+    if (title.isEmpty())
+        return question;
+    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
+    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}
 } // namespace
 
 TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
@@ -93,13 +103,10 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
 
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
         const QModelIndex item = list->indexAt(pos);
-        if (item.isValid()) {
+        if (item.isValid())
             list->setCurrentIndex(item);
-            rememberItem(item);
-        }
         m_menu->popup(list->viewport()->mapToGlobal(pos));
     });
-    connect(list, &QAbstractItemView::clicked, this, &TFraPlanList::rememberItem);
     connect(list, &QAbstractItemView::doubleClicked, this, &TFraPlanList::AdvOutlookList1ItemDblClick);
 }
 
@@ -213,8 +220,6 @@ QModelIndex TFraPlanList::groupOf(int kind) const
 
 void TFraPlanList::BuildPlanList()
 {
-    m_remembered = QPersistentModelIndex();
-    m_rememberedIsGroup = false;
     m_lastStatement.clear();
 
     const LanguageStrings& lang = m_context.language;
@@ -238,7 +243,8 @@ void TFraPlanList::BuildPlanList()
     DataSet placed;
     std::swap(placed, dm.DMQuery);
     if (!placed.isOpen() && dm.isConnected())
-        m_context.prompter.warning(dm.lastError());
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_ListReadErr")) + QStringLiteral(" (") +
+                                   dm.lastError() + QLatin1Char(')'));
     // Rows of an unknown kind or state pass no filter: they are shown apart so that they can be seen,
     // opened and deleted.
     const bool listed = placed.isOpen();
@@ -264,32 +270,38 @@ void TFraPlanList::showGroups()
     view->expandAll();
 }
 
-void TFraPlanList::rememberItem(const QModelIndex& item)
-{
-    m_remembered = item.siblingAtColumn(PlanListModel::ColGroup);
-    m_rememberedIsGroup = m_model->isGroup(item);
-}
-
 void TFraPlanList::MnuDelClick()
 {
-    if (!m_remembered.isValid() || m_rememberedIsGroup)
+    // The highlighted row, whether the mouse or the keyboard put it there; a rebuild leaves none.
+    const QModelIndex current = list()->currentIndex();
+    if (!current.isValid() || m_model->isGroup(current))
         return;
-    const QString id = QModelIndex(m_remembered).siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed();
+    const QString id = current.siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed();
     bool numeric = false;
-    id.toLongLong(&numeric);
+    const qint64 planId = id.toLongLong(&numeric);
     if (id.isEmpty() || !numeric)
         return;
     const LanguageStrings& lang = m_context.language;
-    if (m_context.prompter.askYesNo(lang.text(QStringLiteral("Lang_Hint_DelOrNot"))) != Prompter::Answer::Yes)
+    const QString title = current.siblingAtColumn(PlanListModel::ColTitle).data().toString();
+    if (m_context.prompter.confirmDelete(deleteQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")), title)) !=
+        Prompter::Answer::Yes)
         return;
     TDM& dm = m_context.dm;
-    const int removed = dm.ExecSql(QStringLiteral("Delete from TPlan where PlanID=") + id);
+    int removed = 0;
+    QString error;
+    {
+        TDM::Transaction work(dm);
+        removed = dm.ExecSql(QStringLiteral("DELETE FROM TPlan WHERE PlanID = ?"), {planId});
+        if (removed > 0 && !work.commit())
+            removed = 0;
+        error = dm.lastError();
+    }
     if (removed > 0)
         BuildPlanList();
     else
         m_context.prompter.warning(
             lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
-            (dm.lastError().isEmpty() ? QStringLiteral(":PlanList 011") : QStringLiteral(":PlanList 012")));
+            (error.isEmpty() ? QStringLiteral(":PlanList 011") : QStringLiteral(":PlanList 012")));
 }
 
 std::unique_ptr<TPlanAllForm> TFraPlanList::makeNewPlanEditor(int kind)

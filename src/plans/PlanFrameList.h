@@ -4,7 +4,6 @@
 #include "storage/FDataModule.h"
 
 #include <QDate>
-#include <QPersistentModelIndex>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -71,14 +70,13 @@ public:
     void MnuWeekPlanClick() { newPlan(5); }
     void MnuDayPlanClick() { newPlan(6); }
     void MnuRefreshClick() { BuildPlanList(); }
-    /// Deletes the plan of the row last clicked, after asking.
+    /// Deletes the plan of the highlighted row, after asking with its title.
     void MnuDelClick();
 
 private:
     void newPlan(int kind);
     void runEditor(std::unique_ptr<TPlanAllForm> editor);
     void AdvOutlookList1ItemDblClick(const QModelIndex& item);
-    void rememberItem(const QModelIndex& item);
     void PlanCheckTreeStateChange();
     void CalPlanSelectionChanged();
     void showGroups();
@@ -101,6 +99,4 @@ private:
     // The rows no filter places, kept while the database is unchanged: finding them reads the whole table.
     DataSet m_unplaced;
     qint64 m_unplacedStamp = -1;
-    QPersistentModelIndex m_remembered;
-    bool m_rememberedIsGroup = false;
 };

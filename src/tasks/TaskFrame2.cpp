@@ -29,6 +29,16 @@ constexpr std::array<int, 6> kGroupColumns{TaskListModel::ColPriority, TaskListM
                                            TaskListModel::ColEndDate,  TaskListModel::ColAimRelate,
                                            TaskListModel::ColType,     TaskListModel::ColStatus};
 constexpr std::array<int, TaskListModel::ColumnCount> kWidths{70, 372, 80, 80, 70, 80, 80};
+
+// The delete question naming the task; a very long title is cut so that the question stays readable.
+QString deleteQuestion(const QString& question, const QString& title)
+{
+    constexpr qsizetype MaxShown = 100;
+    if (title.isEmpty())
+        return question;
+    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
+    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}
 } // namespace
 
 TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
@@ -112,11 +122,19 @@ void TFrameTaskList::RefreshTaskQuery()
 {
     const int current = grid()->currentSourceRow();
     const qint64 currentId = m_model->taskId(current);
+    TDM& dm = m_context.dm;
+    bool read = true;
     if (m_statement.isEmpty())
-        m_context.dm.ADOQueryTask.close();
+        dm.ADOQueryTask.close();
     else
-        m_context.dm.OpenQueryInto(m_context.dm.ADOQueryTask, m_statement);
+        read = dm.OpenQueryInto(dm.ADOQueryTask, m_statement);
     m_model->reload();
+    // An empty list must not pass for "no tasks" when the tasks could not be read.
+    if (!read && dm.isConnected()) {
+        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_ListReadErr")) +
+                                   QStringLiteral(" (") + dm.lastError() + QLatin1Char(')'));
+        return;
+    }
     // Keep the task the user was on when it is still listed.
     if (currentId >= 0) {
         for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -174,16 +192,27 @@ void TFrameTaskList::NewTask(const QDate& date)
 
 void TFrameTaskList::MnuDelClick()
 {
-    const qint64 id = m_model->taskId(grid()->currentSourceRow());
+    const int current = grid()->currentSourceRow();
+    const qint64 id = m_model->taskId(current);
     if (id < 0)
         return;
-    if (m_context.prompter.askYesNo(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot"))) !=
-        Prompter::Answer::Yes)
+    const QString title = m_model->index(current, TaskListModel::ColTitle).data().toString();
+    if (m_context.prompter.confirmDelete(deleteQuestion(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")),
+                                                        title)) != Prompter::Answer::Yes)
         return;
-    const int removed = m_context.dm.ExecSql(QStringLiteral("Delete from TTask where TaskID=") + QString::number(id));
+    TDM& dm = m_context.dm;
+    int removed = 0;
+    QString error;
+    {
+        TDM::Transaction work(dm);
+        removed = dm.ExecSql(QStringLiteral("DELETE FROM TTask WHERE TaskID = ?"), {id});
+        if (removed > 0 && !work.commit())
+            removed = 0;
+        error = dm.lastError();
+    }
     if (removed > 0)
         RefreshTaskQuery();
-    else if (m_context.dm.lastError().isEmpty())
+    else if (error.isEmpty())
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1101"));
     else
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1102"));

@@ -200,9 +200,11 @@ void TModualFor::SaveQuestion()
     m_refused = false;
     switch (m_context.prompter.askYesNoCancel(QStringLiteral("Save Changes?"))) {
     case Prompter::Answer::Yes:
-        RzToolButtonSaveClick();
-        m_modified = false;
-        m_refused = false;
+        // A save that failed keeps the window and the edits, as Cancel does.
+        if (RzToolButtonSaveClick())
+            m_modified = false;
+        else
+            m_refused = true;
         break;
     case Prompter::Answer::No:
         m_modified = false;
@@ -243,6 +245,10 @@ void TModualFor::RzTreeView1Change(QTreeWidgetItem* current)
         m_ui->ModualUsed->clear();
     }
     m_loading = false;
+    // A template body that cannot be read is kept as stored until the user writes a new one.
+    if (isTemplate)
+        ReportUnreadableBodies({{m_ui->RichViewEdit1, QStringLiteral("ModuleContent"), data.Caption}},
+                               m_context.prompter);
 }
 
 void TModualFor::RzTreeView1Edited(QTreeWidgetItem* item)
@@ -255,12 +261,22 @@ void TModualFor::RzTreeView1Edited(QTreeWidgetItem* item)
         return;
     // The typed name travels as a parameter, never inside the statement.
     TDM& dm = m_context.dm;
-    const int changed =
-        dm.ExecSql(QStringLiteral("UPDATE TModule SET ModuleName = ? WHERE ModuleID = ?"), {typed, data.Key});
+    int changed = 0;
+    QString error;
+    {
+        TDM::Transaction work(dm);
+        changed = dm.ExecSql(QStringLiteral("UPDATE TModule SET ModuleName = ? WHERE ModuleID = ?"), {typed, data.Key});
+        if (changed > 0 && !work.commit())
+            changed = 0;
+        error = dm.lastError();
+    }
+    // A name that was not stored is not shown: the node goes back to the stored name.
     if (changed == 0)
-        showError(dm.lastError().isEmpty() ? " Modual 030" : " Modual 040");
-    data.Caption = typed;
+        showNotSaved(error.isEmpty() ? tr("the template no longer exists") : error);
+    else
+        data.Caption = typed;
     m_building = true;
+    item->setText(0, data.Caption);
     item->setData(0, Qt::UserRole, QVariant::fromValue(data));
     m_building = false;
 }
@@ -284,21 +300,27 @@ void TModualFor::RzToolButtonNewClick()
     BuildTree();
 }
 
-void TModualFor::RzToolButtonSaveClick()
+bool TModualFor::RzToolButtonSaveClick()
 {
     const MValue data = selectedNode();
     if (!data.isTemplate() || !m_ui->RzPanel1->isVisibleTo(this))
-        return;
+        return true;
+    TDM::Transaction work(m_context.dm);
     TableRow row(m_context.dm, QStringLiteral("TModule"));
     bool saved = row.open(QStringLiteral("ModuleID"), data.Key) && !row.isEmpty();
     // A template deleted meanwhile is not brought back by saving.
     saved = saved && SaveBodyToField(*m_ui->RichViewEdit1, row, QStringLiteral("ModuleContent")) && row.post();
+    QString error = row.lastError();
+    if (error.isEmpty() && row.isEmpty())
+        error = tr("the template no longer exists");
     row.close();
+    saved = saved && work.commit();
     if (!saved) {
-        m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
-        return;
+        showNotSaved(error.isEmpty() ? m_context.dm.lastError() : error);
+        return false;
     }
     m_modified = false;
+    return true;
 }
 
 void TModualFor::RzToolButtonDelClick()
@@ -309,12 +331,21 @@ void TModualFor::RzToolButtonDelClick()
     SaveQuestion();
     if (m_refused)
         return;
-    if (m_context.prompter.askYesNo(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot"))) ==
-        Prompter::Answer::Yes) {
+    const QString question = m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")) + QStringLiteral(" \"") +
+                             data.Caption + QLatin1Char('"');
+    if (m_context.prompter.confirmDelete(question) == Prompter::Answer::Yes) {
         TDM& dm = m_context.dm;
-        const int deleted = dm.ExecSql(QStringLiteral("DELETE FROM TModule WHERE ModuleID = ?"), {data.Key});
+        int deleted = 0;
+        QString error;
+        {
+            TDM::Transaction work(dm);
+            deleted = dm.ExecSql(QStringLiteral("DELETE FROM TModule WHERE ModuleID = ?"), {data.Key});
+            if (deleted > 0 && !work.commit())
+                deleted = 0;
+            error = dm.lastError();
+        }
         if (deleted == 0)
-            showError(dm.lastError().isEmpty() ? " Modual 010" : " Modual 020");
+            showError(error.isEmpty() ? " Modual 010" : " Modual 020");
         else
             m_modified = false;
     }
@@ -346,6 +377,12 @@ void TModualFor::reject()
 void TModualFor::showError(const char* code)
 {
     m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + QLatin1String(code));
+}
+
+void TModualFor::showNotSaved(const QString& reason)
+{
+    const QString text = m_context.language.text(QStringLiteral("Lang_Hint_NotSaved"));
+    m_context.prompter.warning(reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')'));
 }
 
 MValue TModualFor::selectedNode() const

@@ -47,11 +47,14 @@ private:
     void RzTreeView1Change(QTreeWidgetItem* current);
     void RzTreeView1Edited(QTreeWidgetItem* item);
     void RzToolButtonNewClick();
-    void RzToolButtonSaveClick();
+    /// Stores the body of the selected template; false, with the reason told, when it was not stored.
+    bool RzToolButtonSaveClick();
     void RzToolButtonDelClick();
     void RzToolButtonAssignClick();
     void RichViewEdit1Change();
     void showError(const char* code);
+    /// Tells that a change was not stored, and why.
+    void showNotSaved(const QString& reason);
     /// The data of the selected node; a default MValue when none is selected.
     MValue selectedNode() const;
 

@@ -88,12 +88,19 @@ void TModualFormUseT::RzButtonConfirmClick()
             checked.append(node->data(0, Qt::UserRole).value<MyData>().Code);
     }
     TDM& dm = m_context.dm;
-    const int changed = dm.ExecSql(QStringLiteral("UPDATE TModule SET UsePlace = ? WHERE ModuleID = ?"),
-                                   {UsePlaceList(checked), m_moduleId});
+    int changed = 0;
+    QString error;
+    {
+        TDM::Transaction work(dm);
+        changed = dm.ExecSql(QStringLiteral("UPDATE TModule SET UsePlace = ? WHERE ModuleID = ?"),
+                             {UsePlaceList(checked), m_moduleId});
+        if (changed > 0 && !work.commit())
+            changed = 0;
+        error = dm.lastError();
+    }
     if (changed == 0) {
-        m_context.prompter.information(dm.lastError().isEmpty()
-                                           ? QStringLiteral("Error:Can not save(ModualFormUse 1101)")
-                                           : QStringLiteral("Error:Can not save(ModualFormUse 1102)"));
+        m_context.prompter.information(error.isEmpty() ? QStringLiteral("Error:Can not save(ModualFormUse 1101)")
+                                                       : QStringLiteral("Error:Can not save(ModualFormUse 1102)"));
     }
     if (m_sink)
         m_sink(UsePlaceText(dm, m_moduleId));

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void mainWindowFilterStatesPersisted();
     void listDelete_data();
     void listDelete();
+    void deleteFollowsTheHighlightedRow_data();
+    void deleteFollowsTheHighlightedRow();
     void badInputIsListed();
     void otherGroupFollowsChanges();
     void menuAndDoubleClickRunTheEditor();
@@ -331,14 +333,14 @@ void TestPlanList::listDelete_data()
     QTest::newRow("nothing clicked") << "" << yes << "" << QStringList() << 1;
     QTest::newRow("group row clicked") << "group" << yes << "" << QStringList() << 1;
     QTest::newRow("list refreshed after the click") << "item, refreshed" << yes << "" << QStringList() << 1;
-    QTest::newRow("answer No") << "item" << no << "" << QStringList{kAskDelete} << 1;
-    QTest::newRow("answer Yes") << "item" << yes << "" << QStringList{kAskDelete} << 0;
-    QTest::newRow("item right-clicked") << "item, right" << yes << "" << QStringList{kAskDelete} << 0;
+    const QString ask = kAskDelete + QStringLiteral(" \"Year\"");
+    QTest::newRow("answer No") << "item" << no << "" << QStringList{ask} << 1;
+    QTest::newRow("answer Yes") << "item" << yes << "" << QStringList{ask} << 0;
+    QTest::newRow("item right-clicked") << "item, right" << yes << "" << QStringList{ask} << 0;
     QTest::newRow("item, then group right-clicked") << "group, right" << yes << "" << QStringList() << 1;
-    QTest::newRow("row already gone") << "item" << yes << "row gone"
-                                      << QStringList{kAskDelete, kSaveErr + ":PlanList 011"} << 0;
-    QTest::newRow("store failing") << "item" << yes << "closed" << QStringList{kAskDelete, kSaveErr + ":PlanList 012"}
-                                   << 1;
+    QTest::newRow("row already gone") << "item" << yes << "row gone" << QStringList{ask, kSaveErr + ":PlanList 011"}
+                                      << 0;
+    QTest::newRow("store failing") << "item" << yes << "closed" << QStringList{ask, kSaveErr + ":PlanList 012"} << 1;
 }
 
 void TestPlanList::listDelete()
@@ -373,6 +375,46 @@ void TestPlanList::listDelete()
     QCOMPARE(m_run->rowCount(), rowsAfter);
     if (rowsAfter == 0 && breakStore.isEmpty())
         QVERIFY(!itemOf(id).isValid()); // the list was rebuilt
+}
+
+void TestPlanList::deleteFollowsTheHighlightedRow_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("Yes deletes the highlighted plan") << Prompter::Answer::Yes << QStringList{"Clicked"};
+    QTest::newRow("No keeps both") << Prompter::Answer::No << QStringList{"Clicked", "Highlighted"};
+}
+
+void TestPlanList::deleteFollowsTheHighlightedRow()
+{
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QStringList, kept);
+    m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Clicked", "2024-03-01");
+    m_run->addPlan(2, "1", "2024-01-01 00:00:00", "2024-12-31 00:00:00", "Highlighted", "2024-03-01");
+    makeFrame();
+    // A click on one plan, then the arrow key moves the highlight to the next one.
+    clickRow(findRow(*m_frame->model(), Col::ColTitle, QStringLiteral("Clicked")));
+    QTest::keyClick(m_frame->list(), Qt::Key_Down);
+    QCOMPARE(textOf(m_frame->list()->currentIndex(), Col::ColTitle), QStringLiteral("Highlighted"));
+
+    m_run->t.prompter.setNextAnswer(answer);
+    m_frame->findChild<QAction*>(QStringLiteral("MnuDel"))->trigger();
+    QCOMPARE(m_run->t.prompter.deleteQuestions, QStringList{kAskDelete + QStringLiteral(" \"Highlighted\"")});
+
+    // What the file holds, read through a connection of its own.
+    QStringList stored;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file"));
+        file.setDatabaseName(m_run->t.dm.databasePath());
+        QVERIFY(file.open());
+        QSqlQuery rows(QStringLiteral("SELECT PlanTitle FROM TPlan ORDER BY PlanID"), file);
+        while (rows.next())
+            stored.append(rows.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("file"));
+    QCOMPARE(stored, kept);
+    QCOMPARE(listed().value(QStringLiteral("Year Plan (%1)").arg(kept.size())), kept);
 }
 
 void TestPlanList::badInputIsListed()

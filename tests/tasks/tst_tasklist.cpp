@@ -14,6 +14,8 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void deleteFromList_data();
     void deleteFromList();
     void toolbarDelAndRefreshActOnList();
+    void unreadableListIsReported();
     void menuAndShortcuts();
 
 private:
@@ -310,7 +313,8 @@ void TestTaskList::deleteFromList()
     selectTitle("drop");
     m_run->t.prompter.setNextAnswer(answer);
     list()->MnuDelClick();
-    QCOMPARE(m_run->t.prompter.messages, QStringList{"Are you sure you want to delete this item?"});
+    QCOMPARE(m_run->t.prompter.deleteQuestions, QStringList{"Are you sure you want to delete this item? \"drop\""});
+    QCOMPARE(m_run->t.prompter.messages, m_run->t.prompter.deleteQuestions);
     QCOMPARE(titles(), remaining);
     QCOMPARE(m_run->count("SELECT count(*) FROM TTask"), remaining.size());
 }
@@ -342,6 +346,28 @@ void TestTaskList::toolbarDelAndRefreshActOnList()
     m_run->t.prompter.messages.clear();
     del->trigger();
     QCOMPARE(m_run->t.prompter.messages.last(), "Error(Sys Error,Pls contact the author)TaskFrame1101");
+}
+
+void TestTaskList::unreadableListIsReported()
+{
+    m_run->writeTaskSettings(TaskRun::allChecked());
+    m_run->addTask("listed", QDate(2024, 3, 1), QDate(2024, 3, 2));
+    show();
+    QCOMPARE(titles(), QStringList{"listed"});
+    QVERIFY(m_run->t.prompter.messages.isEmpty());
+    // Another program takes the table away: the empty list is not passed off as "no tasks".
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        other.setDatabaseName(m_run->t.dm.databasePath());
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec("ALTER TABLE TTask RENAME TO TTaskAway"));
+    }
+    QSqlDatabase::removeDatabase("other");
+    m_form->findChild<QAction*>("RzToolButtonTaskRefresh")->trigger();
+    QVERIFY(titles().isEmpty());
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+    const QString message = m_run->t.prompter.messages.first();
+    QVERIFY2(message.startsWith("The list could not be read (") && message.contains("TTask"), qPrintable(message));
 }
 
 void TestTaskList::menuAndShortcuts()

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void planChoiceKeptBetweenKinds();
     void idsThatAreNotNumbers_data();
     void idsThatAreNotNumbers();
+    void choicesOfAnotherLanguageKept();
     void mainWindowOpensWindows_data();
     void mainWindowOpensWindows();
 
@@ -320,10 +321,47 @@ void TestOptions::idsThatAreNotNumbers()
     control<QTreeWidget>("PlanModualTree")->setCurrentItem(planKind(1));
     QCOMPARE(list("PlanModuleContent")->currentIndex(), -1);
     confirm();
-    QCOMPARE(settingsValue(*m_t, "CAL", "CalModuleContent"), QString());
-    QCOMPARE(settingsValue(*m_t, "TASK", "TaskModuleZJ"), QString());
-    // The selected kind's unchanged id goes back as it was read.
+    // Ids the lists cannot show go back as they were read.
+    QCOMPARE(settingsValue(*m_t, "CAL", "CalModuleContent"), stored.trimmed());
+    QCOMPARE(settingsValue(*m_t, "TASK", "TaskModuleZJ"), stored.trimmed());
     QCOMPARE(settingsValue(*m_t, "PLAN", "Plan_YearModuleContentModuleUsed"), stored.trimmed());
+    QVERIFY(m_t->prompter.messages.isEmpty());
+}
+
+void TestOptions::choicesOfAnotherLanguageKept()
+{
+    const auto useLanguage = [this](const char* code) {
+        QVERIFY(IniFile(m_t->program.settingsFilePath())
+                    .writeString(QStringLiteral("LANGUAGE"), QStringLiteral("Language"), QLatin1String(code)));
+        m_t->language.LoadLanguage(m_t->program);
+        QCOMPARE(m_t->language.code(), QLatin1String(code));
+    };
+    // Chosen while the program spoke Chinese: templates 3 (content) and 4 (summary).
+    useLanguage("chs");
+    openWindow();
+    pick("CalModuleContent", QStringLiteral("中文内容"));
+    pick("TaskModuleZJ", QStringLiteral("中文总结"));
+    control<QTreeWidget>("PlanModualTree")->setCurrentItem(planKind(1));
+    pick("PlanModuleContent", QStringLiteral("中文内容"));
+    pick("PlanModuleZJ", QStringLiteral("中文总结"));
+    confirm();
+
+    // In English the lists cannot show them; confirming after another pick keeps them all the same.
+    useLanguage("eng");
+    openWindow();
+    QCOMPARE(list("CalModuleContent")->currentIndex(), -1);
+    pick("CalModuleZJ", QStringLiteral("Eng summary"));
+    control<QTreeWidget>("PlanModualTree")->setCurrentItem(planKind(1));
+    QCOMPARE(list("PlanModuleContent")->currentIndex(), -1);
+    pick("PlanModuleContent2", QStringLiteral("My content"));
+    confirm();
+    QCOMPARE(settingsValue(*m_t, "CAL", "CalModuleContent"), QStringLiteral("3"));
+    QCOMPARE(settingsValue(*m_t, "CAL", "CalModuleZJ"), QStringLiteral("2"));
+    QCOMPARE(settingsValue(*m_t, "TASK", "TaskModuleZJ"), QStringLiteral("4"));
+    QCOMPARE(settingsValue(*m_t, "PLAN", "Plan_YearModuleContentModuleUsed"), QStringLiteral("3"));
+    QCOMPARE(settingsValue(*m_t, "PLAN", "Plan_YearModuleContent2ModuleUsed"), QStringLiteral("5"));
+    QCOMPARE(settingsValue(*m_t, "PLAN", "Plan_YearModuleZJModuleUsed"), QStringLiteral("4"));
+    QCOMPARE(m_t->settings.snapshot().calModules[0], QStringLiteral("3"));
     QVERIFY(m_t->prompter.messages.isEmpty());
 }
 

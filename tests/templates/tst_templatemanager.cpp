@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 
 using namespace TemplateTest;
 using Answer = Prompter::Answer;
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void deleteAsksFirst();
     void failuresShowCodes_data();
     void failuresShowCodes();
+    void failedWritesKeepWhatWasTyped_data();
+    void failedWritesKeepWhatWasTyped();
     void garbageBodyShowsEmptyEditor();
     void formattingBarActsOnBody();
     void assignUpdatesUsePlaceLine();
@@ -354,7 +357,9 @@ void TestTemplateManager::deleteAsksFirst()
     click(templateNode(QStringLiteral("Review B")));
     m_t->prompter.setNextAnswer(answer);
     QTest::mouseClick(button("RzToolButtonDel"), Qt::LeftButton);
-    QCOMPARE(m_t->prompter.messages, QStringList{QStringLiteral("Are you sure you want to delete this item?")});
+    QCOMPARE(m_t->prompter.deleteQuestions,
+             QStringList{QStringLiteral("Are you sure you want to delete this item? \"Review B\"")});
+    QCOMPARE(m_t->prompter.messages, m_t->prompter.deleteQuestions);
     QCOMPARE(sql(*m_t, QStringLiteral("SELECT COUNT(*) FROM TModule")).value(0).value(0).toInt(), remaining);
     QCOMPARE(group(2)->childCount(), remaining - 3);
     QVERIFY(!tree()->currentItem());
@@ -365,20 +370,22 @@ void TestTemplateManager::failuresShowCodes_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("databaseClosed");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message"); // the start of the message
 
-    QTest::newRow("delete, row gone") << "delete" << false << " Modual 010";
-    QTest::newRow("delete, database error") << "delete" << true << " Modual 020";
-    QTest::newRow("rename, row gone") << "rename" << false << " Modual 030";
-    QTest::newRow("rename, database error") << "rename" << true << " Modual 040";
-    QTest::newRow("new, database error") << "new" << true << " Modual 060";
+    const QString saveErr = QStringLiteral("Error(Pls Close the Application and retry)");
+    const QString notSaved = QStringLiteral("Your changes could not be saved (");
+    QTest::newRow("delete, row gone") << "delete" << false << saveErr + " Modual 010";
+    QTest::newRow("delete, database error") << "delete" << true << saveErr + " Modual 020";
+    QTest::newRow("rename, row gone") << "rename" << false << notSaved + "the template no longer exists)";
+    QTest::newRow("rename, database error") << "rename" << true << notSaved;
+    QTest::newRow("new, database error") << "new" << true << saveErr + " Modual 060";
 }
 
 void TestTemplateManager::failuresShowCodes()
 {
     QFETCH(QString, operation);
     QFETCH(bool, databaseClosed);
-    QFETCH(QString, code);
+    QFETCH(QString, message);
     openWindow();
     QTreeWidgetItem* node = templateNode(QStringLiteral("Review B"));
     click(node);
@@ -393,11 +400,65 @@ void TestTemplateManager::failuresShowCodes()
     } else {
         QTest::mouseClick(button("RzToolButtonNew"), Qt::LeftButton);
     }
-    const QString expected = QStringLiteral("Error(Pls Close the Application and retry)") + code;
-    QVERIFY2(m_t->prompter.messages.contains(expected), qPrintable(m_t->prompter.messages.join(QLatin1Char('|'))));
+    const bool shown = std::any_of(m_t->prompter.messages.cbegin(), m_t->prompter.messages.cend(),
+                                   [&message](const QString& text) { return text.startsWith(message); });
+    QVERIFY2(shown, qPrintable(m_t->prompter.messages.join(QLatin1Char('|'))));
     // The window stays usable.
     QVERIFY(m_window->isVisible());
     QCOMPARE(tree()->topLevelItemCount(), 2);
+}
+
+void TestTemplateManager::failedWritesKeepWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("operation");
+
+    QTest::newRow("Save Changes? Yes, moving away") << "move";
+    QTest::newRow("Save Changes? Yes, closing") << "close";
+    QTest::newRow("Save button") << "save";
+    QTest::newRow("rename") << "rename";
+}
+
+void TestTemplateManager::failedWritesKeepWhatWasTyped()
+{
+    QFETCH(QString, operation);
+    // Every write to the table is refused from now on, as a full disk or a foreign lock would.
+    QCOMPARE(sql(*m_t, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON TModule "
+                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END")),
+             QList<QVariantList>());
+    openWindow();
+    QTreeWidgetItem* node = templateNode(QStringLiteral("Notes A"));
+    click(node);
+    const QString notSaved = QStringLiteral("Your changes could not be saved (disk full");
+    if (operation == QLatin1String("rename")) {
+        node->setText(0, QStringLiteral("Renamed"));
+        QCOMPARE(node->text(0), QStringLiteral("Notes A"));
+        QCOMPARE(node->data(0, Qt::UserRole).value<MValue>().Caption, QStringLiteral("Notes A"));
+        QCOMPARE(m_t->prompter.messages.size(), 1);
+        QVERIFY2(m_t->prompter.messages.first().startsWith(notSaved), qPrintable(m_t->prompter.messages.first()));
+        return;
+    }
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), QStringLiteral(" typed"));
+    m_t->prompter.setNextAnswer(Answer::Yes);
+    if (operation == QLatin1String("move"))
+        click(templateNode(QStringLiteral("Review B")));
+    else if (operation == QLatin1String("close"))
+        m_window->close();
+    else
+        QTest::mouseClick(button("RzToolButtonSave"), Qt::LeftButton);
+
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(tree()->currentItem(), templateNode(QStringLiteral("Notes A")));
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("alpha typed"));
+    QVERIFY(m_window->isModified());
+    QCOMPARE(storedText(2), QStringLiteral("alpha"));
+    QVERIFY2(m_t->prompter.messages.last().startsWith(notSaved), qPrintable(m_t->prompter.messages.last()));
+
+    // Once the table takes writes again, the edits kept can be saved.
+    sql(*m_t, QStringLiteral("DROP TRIGGER refuse"));
+    QTest::mouseClick(button("RzToolButtonSave"), Qt::LeftButton);
+    QCOMPARE(storedText(2), QStringLiteral("alpha typed"));
+    QVERIFY(!m_window->isModified());
 }
 
 void TestTemplateManager::garbageBodyShowsEmptyEditor()
