@@ -29,6 +29,16 @@ void setUpDateBox(QDateEdit* box)
     box->setDate(kNoDate);
 }
 
+// The delete question names the task; a very long title is cut short.
+QString deleteQuestion(const QString& question, const QString& title)
+{
+    constexpr qsizetype MaxShown = 100;
+    if (title.isEmpty())
+        return question;
+    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
+    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}
+
 QVariant dateValue(const QDateEdit* box)
 {
     if (box->text().trimmed().isEmpty() || box->date() == kNoDate)
@@ -206,9 +216,13 @@ void TTaskFormModify::LoadTask(const TableRow& row)
     TaskCodes::selectCode(*m_ui->TaskPRI, row.fieldText(QStringLiteral("TaskPRI")).trimmed());
     TaskCodes::selectCode(*m_ui->TaskStatus, row.fieldText(QStringLiteral("TaskStatus")).trimmed());
     // The task's own bodies replace the templates, an empty field included.
-    LoadBodyFromField(*m_ui->TaskContent, row, QStringLiteral("TaskContent"));
-    LoadBodyFromField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis"));
-    LoadBodyFromField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1"));
+    const LanguageStrings& l = m_context.language;
+    LoadBodiesFromRow(
+        row,
+        {{m_ui->TaskContent, QStringLiteral("TaskContent"), l.text(QStringLiteral("Lang_Task_Content"))},
+         {m_ui->TaskAnalysis, QStringLiteral("TaskAnalysis"), l.text(QStringLiteral("Lang_Task_Analysis"))},
+         {m_ui->TaskZJ, QStringLiteral("ZJ1"), l.text(QStringLiteral("Lang_Task_ZJ"))}},
+        m_context.prompter);
 }
 
 QString TTaskFormModify::saveError(const char* code) const
@@ -223,7 +237,11 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
         return SaveResult::Refused;
     }
     const QString guid = TDM::NewGuid();
+    qint64 rowId = -1;
+    bool saved = false;
     try {
+        // The row and its three bodies are one write: all of it lasts or none.
+        TDM::Transaction work(m_context.dm);
         TableRow row(m_context.dm, m_tableName);
         const bool opened = m_taskId.isEmpty() ? row.open(QStringLiteral("TaskAutoID"), guid)
                                                : row.open(QStringLiteral("TaskID"), m_taskId.toLongLong());
@@ -251,13 +269,18 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
             !SaveBodyToField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis")) ||
             !SaveBodyToField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1")) || !row.post())
             throw DataError(row.lastError().toStdString());
-        // A new task remembers the row its first save added, so that later saves update it.
-        if (m_taskId.isEmpty())
-            m_taskId = QString::number(row.rowId());
+        rowId = row.rowId();
+        saved = work.commit();
     } catch (const std::exception&) {
+        saved = false;
+    }
+    if (!saved) {
         m_context.prompter.warning(saveError(":TaskForm 022"));
         return SaveResult::Failed;
     }
+    // A new task remembers the row its first save added, so that later saves update it.
+    if (m_taskId.isEmpty())
+        m_taskId = QString::number(rowId);
     SetModified(QStringLiteral("False"));
     RefreshTaskQuery();
     return SaveResult::Saved;
@@ -280,19 +303,25 @@ void TTaskFormModify::ButtonDelClick()
         closeWindow();
         return;
     }
-    if (m_context.prompter.askYesNo(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot"))) !=
-        Prompter::Answer::Yes)
+    if (m_context.prompter.confirmDelete(deleteQuestion(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")),
+                                                        m_ui->TaskTitle->text().trimmed())) != Prompter::Answer::Yes)
         return;
     if (!m_taskId.isEmpty()) {
+        TDM& dm = m_context.dm;
+        TDM::Transaction work(dm);
         const int removed =
-            m_context.dm.ExecSql(QStringLiteral("Delete from ") + m_tableName + QStringLiteral(" Where TaskID=") +
-                                 QString::number(m_taskId.toLongLong()));
-        if (removed > 0)
-            SetModified(QStringLiteral("False"));
-        else if (m_context.dm.lastError().isEmpty())
+            dm.ExecSql(QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE TaskID = ?"),
+                       {m_taskId.toLongLong()});
+        const bool committed = work.commit();
+        if (removed == 0 && dm.lastError().isEmpty()) {
+            // The task was deleted elsewhere meanwhile: nothing is left to keep open.
             m_context.prompter.warning(saveError(":TaskForm 011"));
-        else
+        } else if (!committed || removed == 0) {
+            // The task is still there: the window stays open with what was typed.
             m_context.prompter.warning(saveError(":TaskForm 012"));
+            return;
+        }
+        SetModified(QStringLiteral("False"));
     }
     RefreshTaskQuery();
     closeWindow();

@@ -1,5 +1,6 @@
 #include "RichSample.h"
 #include "TestSupport.h"
+#include "UnreadableBodies.h"
 
 #include "shared/BodyFormat.h"
 #include "shared/RichBodyField.h"
@@ -17,8 +18,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextFrame>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using Check = std::function<bool(const RichBodyEdit&)>;
 Q_DECLARE_METATYPE(Check)
@@ -54,6 +62,60 @@ QTextTable* tableHolding(const QTextDocument& document, const QString& text)
     return cursor.block().isValid() ? cursor.currentTable() : nullptr;
 }
 
+// Drops data on the middle of an editor, as a drag from another program ends.
+void dropOn(RichBodyEdit& edit, const QMimeData& data)
+{
+    const QPoint at = edit.viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &drop);
+}
+
+// A named pipe in a temporary folder. Whoever opens it for reading would wait for a writer, so after a
+// few seconds a writer comes and goes: a faulty editor is then let go and fails its time check instead
+// of hanging the test run.
+class Fifo final
+{
+public:
+    explicit Fifo(const QString& path) : m_path(path)
+    {
+        m_made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        m_writer = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            while (!m_done) {
+                if (m_wake.wait_for(lock, std::chrono::seconds(3), [this] { return m_done; }))
+                    break;
+                const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+    }
+    ~Fifo()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_writer.join();
+    }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    QString m_path;
+    bool m_made = false;
+    bool m_done = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_writer;
+};
+
 std::unique_ptr<QMimeData> copyOf(const QMimeData* data)
 {
     auto copy = std::make_unique<QMimeData>();
@@ -87,9 +149,16 @@ private Q_SLOTS:
     void pasteInsertsOnceAndKeepsClipboard_data();
     void pasteInsertsOnceAndKeepsClipboard();
     void pasteOfNothingUsableInsertsNothing();
-    void pastedHtmlEmbedsLocalPicturesAndDropsWebOnes();
+    void pastedHtmlReadsNoPictureFiles();
+    void namedPipeDoesNotFreezePasteOrDrop_data();
+    void namedPipeDoesNotFreezePasteOrDrop();
+    void droppedPictureFiles_data();
+    void droppedPictureFiles();
     void hugePastedPictureIsScaledDown();
     void tooDeepTablesAreNotPasted();
+
+    void bodyUnchangedSinceLoadIsNotRewritten_data();
+    void bodyUnchangedSinceLoadIsNotRewritten();
 
 private:
     void roundTrip(RichBodyEdit& from, RichBodyEdit& to);
@@ -395,27 +464,102 @@ void TestRichBody::pasteOfNothingUsableInsertsNothing()
              QByteArray("bytes"));
 }
 
-void TestRichBody::pastedHtmlEmbedsLocalPicturesAndDropsWebOnes()
+void TestRichBody::pastedHtmlReadsNoPictureFiles()
 {
     QTemporaryDir dir;
     const QString local = dir.filePath(QStringLiteral("photo.png"));
     QVERIFY(samplePicture().save(local));
     auto data = std::make_unique<QMimeData>();
-    data->setHtml(QStringLiteral("<p>x<img src=\"%1\">y<img src=\"http://127.0.0.1:9/web.png\">z</p>")
-                      .arg(QUrl::fromLocalFile(local).toString()));
+    data->setHtml(QStringLiteral("<p>x<img src=\"%1\">y<img src=\"http://127.0.0.1:9/web.png\">z<img src=\"%2\"></p>")
+                      .arg(QUrl::fromLocalFile(local).toString(), RichBodyEdit::embedImage(samplePicture())));
     QGuiApplication::clipboard()->setMimeData(data.release());
     RichBodyEdit edit;
     PasteAsUnicode(edit);
+    // Only the picture carried inside the HTML stays; the file and the web address are not read.
     const QList<QTextImageFormat> found = pictures(*edit.document());
     QCOMPARE(found.size(), 1);
     QVERIFY(found[0].name().startsWith(QLatin1String("data:image/png;base64,")));
-    QCOMPARE(edit.toPlainText(), QStringLiteral("x") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("yz"));
-    // The embedded picture survives a save and load with the file gone.
+    QCOMPARE(edit.toPlainText(), QStringLiteral("xyz") + QChar(QChar::ObjectReplacementCharacter));
     const QByteArray bytes = BodyFormat::toBytes(*edit.document());
-    QVERIFY(QFile::remove(local));
+    QVERIFY(!bytes.contains(QUrl::fromLocalFile(local).toEncoded()));
     RichBodyEdit loaded;
     QVERIFY(BodyFormat::fromBytes(*loaded.document(), bytes));
     QVERIFY(samePicture(pictureOf(*loaded.document(), pictures(*loaded.document()).first())));
+}
+
+void TestRichBody::namedPipeDoesNotFreezePasteOrDrop_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("HTML pasted") << QStringLiteral("paste html");
+    QTest::newRow("HTML dropped") << QStringLiteral("drop html");
+    QTest::newRow("pipe dropped as a file") << QStringLiteral("drop file");
+}
+
+void TestRichBody::namedPipeDoesNotFreezePasteOrDrop()
+{
+    QFETCH(QString, route);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    const Fifo fifo(path);
+    QVERIFY(fifo.made());
+    const QUrl url = QUrl::fromLocalFile(path);
+    QMimeData data;
+    if (route == QLatin1String("drop file"))
+        data.setUrls({url});
+    else
+        data.setHtml(QStringLiteral("<p>a<img src=\"%1\">b</p>").arg(url.toString()));
+    RichBodyEdit edit;
+    edit.show();
+    QElapsedTimer timer;
+    timer.start();
+    if (route == QLatin1String("paste html")) {
+        QGuiApplication::clipboard()->setMimeData(copyOf(&data).release());
+        PasteAsUnicode(edit);
+    } else {
+        dropOn(edit, data);
+    }
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(pictures(*edit.document()).isEmpty());
+    QVERIFY(!edit.toPlainText().contains(QChar::ObjectReplacementCharacter));
+}
+
+void TestRichBody::droppedPictureFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("embedded");
+    QTest::newRow("picture file under the limit") << QStringLiteral("picture") << true;
+    QTest::newRow("picture file over the limit") << QStringLiteral("oversize") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+    QTest::newRow("file that holds no picture") << QStringLiteral("text") << false;
+}
+
+void TestRichBody::droppedPictureFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, embedded);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("dropped.png"));
+    if (kind == QLatin1String("folder")) {
+        path = dir.path();
+    } else if (kind == QLatin1String("text")) {
+        TestFolders::writeFile(path, "not a picture");
+    } else {
+        QVERIFY(samplePicture().save(path));
+        // Bytes after the picture's end are ignored by the reader; only the size of the file differs.
+        if (kind == QLatin1String("oversize"))
+            QVERIFY(QFile(path).resize(RichBodyEdit::MaxPictureFileBytes + 1));
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    RichBodyEdit edit;
+    edit.show();
+    dropOn(edit, data);
+    const QList<QTextImageFormat> found = pictures(*edit.document());
+    QCOMPARE(found.size(), embedded ? 1 : 0);
+    if (embedded)
+        QVERIFY(samePicture(pictureOf(*edit.document(), found.first())));
+    else
+        QVERIFY(edit.document()->isEmpty());
 }
 
 void TestRichBody::hugePastedPictureIsScaledDown()
@@ -448,6 +592,74 @@ void TestRichBody::tooDeepTablesAreNotPasted()
     RichBodyEdit edit;
     PasteAsUnicode(edit);
     QVERIFY(edit.document()->isEmpty());
+}
+
+void TestRichBody::bodyUnchangedSinceLoadIsNotRewritten_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("kept");
+    const QByteArray unreadable("<html><body><p>na\xefve</p></body></html>");
+    // Readable, though not as this program writes bodies: a rewrite would change the bytes.
+    const QByteArray foreign("<html><body><p>Kept <blink>as</blink> it is</p></body></html>");
+    QTest::newRow("unreadable, not edited") << unreadable << QString() << true;
+    QTest::newRow("unreadable, style chosen only") << unreadable << QStringLiteral("style") << true;
+    QTest::newRow("unreadable, typed in") << unreadable << QStringLiteral("type") << false;
+    QTest::newRow("unreadable, background set") << unreadable << QStringLiteral("background") << false;
+    QTest::newRow("unreadable, pasted into") << unreadable << QStringLiteral("paste") << false;
+    QTest::newRow("readable, not edited") << foreign << QString() << true;
+    QTest::newRow("readable, typed in") << foreign << QStringLiteral("type") << false;
+}
+
+void TestRichBody::bodyUnchangedSinceLoadIsNotRewritten()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, edit);
+    QFETCH(bool, kept);
+    TableRow added(*m_dm, QStringLiteral("TModule"));
+    QVERIFY(added.open(QStringLiteral("ModuleID"), -1));
+    added.setField(QStringLiteral("TypeID"), QStringLiteral("1"));
+    added.setField(QStringLiteral("ModuleContent"), stored);
+    QVERIFY(added.post());
+    const qint64 id = added.rowId();
+
+    RichBodyEdit body;
+    body.show();
+    {
+        TableRow row(*m_dm, QStringLiteral("TModule"));
+        QVERIFY(row.open(QStringLiteral("ModuleID"), id));
+        LoadBodyFromField(body, row, QStringLiteral("ModuleContent"));
+    }
+    BodyDocument probe;
+    const bool readable = BodyFormat::fromBytes(probe, stored);
+    QCOMPARE(body.holdsUnreadableBody(), !readable);
+    QCOMPARE(body.placeholderText().isEmpty(), readable);
+    if (edit == QLatin1String("style")) {
+        body.applyTextStyle(1);
+    } else if (edit == QLatin1String("type")) {
+        QTest::keyClicks(&body, QStringLiteral("Fresh"));
+    } else if (edit == QLatin1String("background")) {
+        body.setBackgroundColor(Qt::yellow);
+    } else if (edit == QLatin1String("paste")) {
+        QMimeData data;
+        data.setText(QStringLiteral("Fresh"));
+        QVERIFY(body.insertContent(&data));
+    }
+
+    TableRow row(*m_dm, QStringLiteral("TModule"));
+    QVERIFY(row.open(QStringLiteral("ModuleID"), id));
+    QVERIFY(SaveBodyToField(body, row, QStringLiteral("ModuleContent")));
+    QVERIFY(row.post());
+    const UnreadableBodies::RawField after =
+        UnreadableBodies::rawField(m_dm->databasePath(), "TModule", "ModuleContent", "ModuleID", id);
+    QCOMPARE(after.type, QStringLiteral("blob"));
+    if (kept) {
+        QCOMPARE(after.bytes, stored);
+    } else {
+        QCOMPARE(after.bytes, BodyFormat::toBytes(*body.document()));
+        QVERIFY(!body.holdsUnreadableBody());
+        QVERIFY(body.placeholderText().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestRichBody)

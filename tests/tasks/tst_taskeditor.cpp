@@ -1,5 +1,7 @@
 #include "TaskTestHelpers.h"
 
+#include "../richedit/UnreadableBodies.h"
+
 #include "mainwindow/HelpForm.h"
 #include "mainwindow/Main.h"
 #include "shared/RichBodyField.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 class TestTaskEditor : public QObject
@@ -35,12 +38,18 @@ private Q_SLOTS:
     void deleteNewTask();
     void oddRowSavedUnchanged();
     void captionsAndHelp();
+    void unreadableBodyKeptUntilWritten_data();
+    void unreadableBodyKeptUntilWritten();
+    void deleteOpenedTask_data();
+    void deleteOpenedTask();
+    void failedSaveKeepsEditorOpen();
 
 private:
     std::unique_ptr<TTaskFormModify> newEditor();
     static QString bodyText(TTaskFormModify& editor, const char* name);
     QString templateText(qint64 id);
     static void click(TTaskFormModify& editor, const char* button);
+    std::unique_ptr<TTaskFormModify> openTask(qint64 id);
 
     std::unique_ptr<TaskRun> m_run;
 };
@@ -78,6 +87,18 @@ QString TestTaskEditor::templateText(qint64 id)
     if (!row.open("ModuleID", id) || row.isEmpty() || !LoadBodyFromField(body, row, "ModuleContent"))
         return "<no template>";
     return body.toPlainText();
+}
+
+std::unique_ptr<TTaskFormModify> TestTaskEditor::openTask(qint64 id)
+{
+    TableRow row(m_run->t.dm, "TTask");
+    if (!row.open("TaskID", id) || row.isEmpty())
+        return nullptr;
+    auto editor = std::make_unique<TTaskFormModify>(m_run->t.context);
+    editor->LoadTask(row);
+    editor->SetModified("False");
+    editor->show();
+    return editor;
 }
 
 void TestTaskEditor::click(TTaskFormModify& editor, const char* button)
@@ -164,7 +185,9 @@ void TestTaskEditor::newTaskSavedTwiceReopenedDeleted()
     QVERIFY(ran);
     QCOMPARE(m_run->count("SELECT count(*) FROM TTask"), 0);
     QCOMPARE(list->model()->rowCount(), 0);
-    QCOMPARE(m_run->t.prompter.messages, QStringList{"Are you sure you want to delete this item?"});
+    const QStringList asked{"Are you sure you want to delete this item? \"Plan the trip  !\""};
+    QCOMPARE(m_run->t.prompter.messages, asked);
+    QCOMPARE(m_run->t.prompter.deleteQuestions, asked);
 }
 
 void TestTaskEditor::templateIdWithoutRow_data()
@@ -242,7 +265,7 @@ void TestTaskEditor::deleteNewTask_data()
     QTest::addColumn<bool>("edited");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("untouched") << false << QStringList();
-    QTest::newRow("edited") << true << QStringList{"Are you sure you want to delete this item?"};
+    QTest::newRow("edited") << true << QStringList{"Are you sure you want to delete this item? \"draft\""};
 }
 
 void TestTaskEditor::deleteNewTask()
@@ -294,6 +317,110 @@ void TestTaskEditor::captionsAndHelp()
     QVERIFY(m_run->t.pf.helpForm());
     QVERIFY(m_run->t.pf.helpForm()->isVisible());
     QCOMPARE(m_run->t.pf.helpForm()->currentPage(), "Task-AddEdit-ui.htm");
+}
+
+void TestTaskEditor::unreadableBodyKeptUntilWritten_data()
+{
+    UnreadableBodies::addEditorRows();
+}
+
+void TestTaskEditor::unreadableBodyKeptUntilWritten()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, editBody);
+    const qint64 id = m_run->addTask("Notes", QDate(2024, 3, 6), QDate(2024, 3, 6));
+    const QString db = m_run->t.dm.databasePath();
+    RichBodyEdit readable;
+    readable.setPlainText("Readable content");
+    const QByteArray content = BodyFormat::toBytes(*readable.document());
+    QVERIFY(UnreadableBodies::storeBlob(db, "TTask", "TaskContent", "TaskID", id, content));
+    QVERIFY(UnreadableBodies::storeBlob(db, "TTask", "TaskAnalysis", "TaskID", id, stored));
+
+    auto editor = openTask(id);
+    QVERIFY(editor);
+    // The user is told which body could not be read, and only that one.
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+    QVERIFY2(m_run->t.prompter.messages[0].contains("\"Task Analysis\""), qPrintable(m_run->t.prompter.messages[0]));
+    QVERIFY(!m_run->t.prompter.messages[0].contains("\"Content\""));
+    QCOMPARE(bodyText(*editor, "TaskContent"), "Readable content");
+    auto* analysis = editor->findChild<RichBodyEdit*>("TaskAnalysis");
+    QCOMPARE(analysis->toPlainText(), QString());
+    editor->findChild<QTabWidget*>("AdvOfficePager1")->setCurrentIndex(1);
+    QTest::mouseClick(analysis->viewport(), Qt::LeftButton);
+    if (editBody)
+        QTest::keyClicks(analysis, "Fresh analysis");
+    QTest::keyClicks(editor->findChild<QLineEdit*>("TaskTitle"), " renamed");
+    click(*editor, "ButtonSave");
+    QVERIFY(!editor->isModified());
+    QCOMPARE(m_run->count("SELECT count(*) FROM TTask WHERE TaskTitle = 'Notes renamed'"), 1);
+
+    const auto after = UnreadableBodies::rawField(db, "TTask", "TaskAnalysis", "TaskID", id);
+    QCOMPARE(after.type, "blob");
+    if (editBody) {
+        BodyDocument written;
+        QVERIFY(BodyFormat::fromBytes(written, after.bytes));
+        QCOMPARE(written.toPlainText(), "Fresh analysis");
+    } else {
+        QCOMPARE(after.bytes, stored);
+    }
+    // The other bodies were not edited: not rewritten either.
+    QCOMPARE(UnreadableBodies::rawField(db, "TTask", "TaskContent", "TaskID", id).bytes, content);
+    QCOMPARE(UnreadableBodies::rawField(db, "TTask", "ZJ1", "TaskID", id).type, "null");
+}
+
+void TestTaskEditor::deleteOpenedTask_data()
+{
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<bool>("storeFails");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("No keeps the task") << Prompter::Answer::No << false << true << 1;
+    QTest::newRow("Yes deletes it") << Prompter::Answer::Yes << false << false << 0;
+    QTest::newRow("store failing: window stays") << Prompter::Answer::Yes << true << true << 1;
+}
+
+void TestTaskEditor::deleteOpenedTask()
+{
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(bool, storeFails);
+    QFETCH(bool, open);
+    QFETCH(int, rows);
+    const qint64 id = m_run->addTask("Call Sam", QDate(2024, 3, 6), QDate(2024, 3, 6));
+    auto editor = openTask(id);
+    QVERIFY(editor);
+    QTest::keyClicks(editor->findChild<QLineEdit*>("TaskTitle"), " back");
+    const QString db = m_run->t.dm.databasePath();
+    if (storeFails)
+        m_run->t.dm.CloseDatabase();
+    m_run->t.prompter.setNextAnswer(answer);
+    click(*editor, "ButtonDel");
+    QCOMPARE(m_run->t.prompter.deleteQuestions,
+             QStringList{"Are you sure you want to delete this item? \"Call Sam back\""});
+    QCOMPARE(editor->isVisible(), open);
+    if (storeFails) {
+        QCOMPARE(m_run->t.prompter.messages.last(), "Error(Pls Close the Application and retry):TaskForm 012");
+        QCOMPARE(editor->findChild<QLineEdit*>("TaskTitle")->text(), "Call Sam back");
+        QVERIFY(editor->isModified());
+        QCOMPARE(m_run->t.dm.OpenDatabase(db), TDM::OpenResult::Opened);
+    }
+    QCOMPARE(m_run->count("SELECT count(*) FROM TTask"), rows);
+}
+
+void TestTaskEditor::failedSaveKeepsEditorOpen()
+{
+    const qint64 id = m_run->addTask("Call Sam", QDate(2024, 3, 6), QDate(2024, 3, 6));
+    auto editor = openTask(id);
+    QVERIFY(editor);
+    const QString db = m_run->t.dm.databasePath();
+    m_run->t.dm.CloseDatabase();
+    QTest::keyClicks(editor->findChild<QLineEdit*>("TaskTitle"), " back");
+    click(*editor, "ButtonSaveClose");
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->isModified());
+    QCOMPARE(editor->findChild<QLineEdit*>("TaskTitle")->text(), "Call Sam back");
+    QCOMPARE(m_run->t.prompter.messages, QStringList{"Error(Pls Close the Application and retry):TaskForm 022"});
+    QCOMPARE(m_run->t.dm.OpenDatabase(db), TDM::OpenResult::Opened);
+    QCOMPARE(m_run->count("SELECT count(*) FROM TTask WHERE TaskTitle = 'Call Sam'"), 1);
 }
 
 QTEST_MAIN(TestTaskEditor)

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -1307,7 +1306,7 @@ void ActionListRichEdit::miscBackground()
                                                           tr("Pictures (*.png *.jpg *.jpeg *.bmp *.gif)"));
         if (path.isEmpty())
             return;
-        const QImage image = QImageReader(path).read();
+        const QImage image = RichBodyEdit::readPictureFile(path);
         if (image.isNull())
             QApplication::beep();
         else
@@ -1349,9 +1348,7 @@ void ActionListRichEdit::insertPicture()
                                                       tr("Pictures (*.bmp *.png *.jpg *.jpeg *.gif)"));
     if (path.isEmpty())
         return;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = RichBodyEdit::readPictureFile(path);
     if (image.isNull())
         QApplication::beep();
     else

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -17,6 +18,12 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 QColor NamedColor(int rgb)
@@ -34,55 +41,79 @@ int tableDepthAt(const QTextCursor& cursor)
     return depth;
 }
 
-QImage readLocalPicture(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return {};
-    QImageReader reader(url.toLocalFile());
-    reader.setAutoTransform(true);
-    return reader.read();
-}
-
-// Pictures of pasted HTML must end up inside the document: data: URIs stay, local files are read and
-// embedded, anything else (web addresses, relative names) is dropped unread.
-void embedPictures(QTextDocument& document)
+// Pictures of pasted or dropped HTML must already be inside it: data: URIs stay, anything else (local
+// files, web addresses, relative names) is dropped unread, so that a web page cannot make the editor
+// read the user's files or wait on a pipe.
+void dropOutsidePictures(QTextDocument& document)
 {
     struct Found
     {
         int position;
         int length;
-        QTextImageFormat format;
     };
-    QList<Found> pictures;
+    QList<Found> outside;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (fragment.charFormat().isImageFormat())
-                pictures.append({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+            if (fragment.charFormat().isImageFormat() &&
+                QUrl(fragment.charFormat().toImageFormat().name()).scheme() != QLatin1String("data"))
+                outside.append({fragment.position(), fragment.length()});
         }
     }
-    for (qsizetype i = pictures.size() - 1; i >= 0; --i) {
-        const Found& found = pictures[i];
-        const QUrl url(found.format.name());
-        if (url.scheme() == QLatin1String("data"))
-            continue;
+    for (qsizetype i = outside.size() - 1; i >= 0; --i) {
         QTextCursor cursor(&document);
-        cursor.setPosition(found.position);
-        cursor.setPosition(found.position + found.length, QTextCursor::KeepAnchor);
+        cursor.setPosition(outside[i].position);
+        cursor.setPosition(outside[i].position + outside[i].length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        const QImage image = readLocalPicture(url);
-        if (image.isNull())
-            continue;
-        QSize shown;
-        QTextImageFormat format = found.format;
-        format.setName(RichBodyEdit::embedImage(image, &shown));
-        if (!format.hasProperty(QTextFormat::ImageWidth) && !format.hasProperty(QTextFormat::ImageHeight)) {
-            format.setWidth(shown.width());
-            format.setHeight(shown.height());
-        }
-        for (int n = 0; n < found.length; ++n)
-            cursor.insertImage(format);
     }
+}
+
+QByteArray readRegularFile(const QString& path, qint64 limit, QString* error)
+{
+    const auto refuse = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return QByteArray();
+    };
+#ifdef Q_OS_UNIX
+    // Checked before opening, so that opening has no effect on a device, and again on the open file,
+    // which is opened without waiting in case it was replaced by a pipe meanwhile.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info = {};
+    if (::stat(native.constData(), &info) != 0)
+        return refuse(RichBodyEdit::tr("the file does not exist"));
+    if (!S_ISREG(info.st_mode))
+        return refuse(RichBodyEdit::tr("it is not a regular file"));
+    if (info.st_size > limit)
+        return refuse(RichBodyEdit::tr("the file is larger than %1 MB").arg(limit / (1024 * 1024)));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(RichBodyEdit::tr("the file cannot be opened"));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse(RichBodyEdit::tr("it is not a regular file"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(RichBodyEdit::tr("the file cannot be opened"));
+    }
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refuse(RichBodyEdit::tr("the file does not exist"));
+    if (!info.isFile())
+        return refuse(RichBodyEdit::tr("it is not a regular file"));
+    if (info.size() > limit)
+        return refuse(RichBodyEdit::tr("the file is larger than %1 MB").arg(limit / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(RichBodyEdit::tr("the file cannot be opened"));
+#endif
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit)
+        return refuse(RichBodyEdit::tr("the file is larger than %1 MB").arg(limit / (1024 * 1024)));
+    return bytes;
 }
 } // namespace
 
@@ -151,6 +182,12 @@ RichBodyEdit::RichBodyEdit(QWidget* parent) : QTextEdit(parent)
     setTextInteractionFlags(Qt::TextEditorInteraction | Qt::LinksAccessibleByMouse);
     setAccessibleName(tr("Rich-text body"));
     clearBody();
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (m_loadState == LoadState::None || m_changedSinceLoad)
+            return;
+        m_changedSinceLoad = true;
+        setPlaceholderText(QString());
+    });
 }
 
 void RichBodyEdit::setStyleTable(RichStyleTable* table)
@@ -185,9 +222,30 @@ void RichBodyEdit::applyParaStyle(int paraStyle)
 
 void RichBodyEdit::clearBody()
 {
+    forgetLoadedBody();
     document()->clear();
     BodyFormat::prepare(*document());
     setCurrentCharFormat(m_styles->charFormat(0));
+}
+
+void RichBodyEdit::forgetLoadedBody()
+{
+    m_loadState = LoadState::None;
+    m_changedSinceLoad = false;
+    m_loadedBytes.clear();
+    m_loadError.clear();
+    setPlaceholderText(QString());
+}
+
+void RichBodyEdit::setLoadedBody(const QByteArray& bytes, bool readable, const QString& error)
+{
+    forgetLoadedBody();
+    m_loadState = readable ? LoadState::Read : LoadState::Unreadable;
+    m_loadedBytes = bytes;
+    if (!readable) {
+        m_loadError = error;
+        setPlaceholderText(tr("This text could not be read. It is kept as stored unless you write here."));
+    }
 }
 
 QString RichBodyEdit::embedImage(const QImage& image, QSize* shownSize)
@@ -202,6 +260,21 @@ QString RichBodyEdit::embedImage(const QImage& image, QSize* shownSize)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QImage RichBodyEdit::readPictureFile(const QString& path, QString* error)
+{
+    QByteArray bytes = readRegularFile(path, MaxPictureFileBytes, error);
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = tr("the file holds no picture");
+    return image;
 }
 
 void RichBodyEdit::insertPicture(const QImage& image)
@@ -322,7 +395,7 @@ bool RichBodyEdit::insertContent(const QMimeData* source)
             return false;
         BodyDocument scratch;
         scratch.setHtml(html);
-        embedPictures(scratch);
+        dropOutsidePictures(scratch);
         if (scratch.isEmpty())
             return false;
         cursor.insertFragment(QTextDocumentFragment(&scratch));
@@ -336,11 +409,16 @@ bool RichBodyEdit::insertContent(const QMimeData* source)
             return true;
         }
     }
+    // Files the user dropped or copied are read, pictures only; their names are not inserted instead.
+    bool namesLocalFiles = false;
     if (source->hasUrls()) {
         bool inserted = false;
         cursor.beginEditBlock();
         for (const QUrl& url : source->urls()) {
-            const QImage image = readLocalPicture(url);
+            if (!url.isLocalFile())
+                continue;
+            namesLocalFiles = true;
+            const QImage image = readPictureFile(url.toLocalFile());
             if (!image.isNull()) {
                 insertPicture(image);
                 inserted = true;
@@ -350,7 +428,7 @@ bool RichBodyEdit::insertContent(const QMimeData* source)
         if (inserted)
             return true;
     }
-    if (source->hasText() && !source->text().isEmpty()) {
+    if (!namesLocalFiles && source->hasText() && !source->text().isEmpty()) {
         cursor.insertText(source->text());
         setTextCursor(cursor);
         return true;

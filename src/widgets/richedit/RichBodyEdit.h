@@ -54,6 +54,8 @@ class RichBodyEdit final : public QTextEdit
 public:
     /// Longest side of an inserted picture; larger pictures are scaled down to it.
     static constexpr int MaxPictureSide = 2560;
+    /// Largest picture file read from disk.
+    static constexpr qint64 MaxPictureFileBytes = 20 * 1024 * 1024;
     /// Characters besides white space that end a word for a double click.
     static QString wordDelimiters();
 
@@ -91,6 +93,22 @@ public:
 
     /// Data URI of an image as embedded in the document.
     static QString embedImage(const QImage& image, QSize* shownSize = nullptr);
+    /// Reads a picture from a file the user dropped or chose. Only a regular file of at most
+    /// MaxPictureFileBytes is read, opened without waiting, so that a pipe or a device cannot freeze the
+    /// editor. A null image, with the reason in error, when the file is refused or holds no picture.
+    static QImage readPictureFile(const QString& path, QString* error = nullptr);
+
+    /// Remembers the stored bytes the document was just loaded from and whether they could be read
+    /// (LoadBodyFromField does this). A body that could not be read shows a note in the empty editor.
+    void setLoadedBody(const QByteArray& bytes, bool readable, const QString& error = QString());
+    /// True while the document is unchanged since the last setLoadedBody: a save then has nothing of the
+    /// user's to write.
+    bool unchangedSinceLoad() const { return m_loadState != LoadState::None && !m_changedSinceLoad; }
+    /// True while the document is unchanged since a load whose bytes could not be read.
+    bool holdsUnreadableBody() const { return m_loadState == LoadState::Unreadable && !m_changedSinceLoad; }
+    /// The bytes of the last load, and why they could not be read (empty when they could).
+    const QByteArray& loadedBytes() const { return m_loadedBytes; }
+    const QString& loadError() const { return m_loadError; }
 
 Q_SIGNALS:
     /// Focus entered or left the editor (the formatting bars' enter and exit handlers).
@@ -107,8 +125,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    enum class LoadState
+    {
+        None,
+        Read,
+        Unreadable
+    };
+    void forgetLoadedBody();
+
     RichStyleTable m_ownStyles;
     RichStyleTable* m_styles = &m_ownStyles;
+    LoadState m_loadState = LoadState::None;
+    bool m_changedSinceLoad = false;
+    QByteArray m_loadedBytes;
+    QString m_loadError;
 };
 
 /// Pastes the clipboard into editor at the caret, once, converted to a body (HTML, plain text or a
