@@ -29,6 +29,16 @@ public:
 private:
     int& m_depth;
 };
+
+// The delete question names the plan; a very long title is cut short.
+QString deleteQuestion(const QString& question, const QString& title)
+{
+    constexpr qsizetype MaxShown = 100;
+    if (title.isEmpty())
+        return question;
+    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
+    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}
 } // namespace
 
 TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
@@ -182,16 +192,14 @@ bool TPlanAllForm::loadPlan(const QString& planId)
         m_ui->PlanStatus->setCurrentIndex(-1);
         m_storedStatus = status;
     }
-    QStringList errors;
-    const std::array<std::pair<RichBodyEdit*, const char*>, 3> bodies{
-        {{m_ui->PlanContent, "PlanContent"}, {m_ui->PlanContent2, "PlanContent2"}, {m_ui->PlanZJ, "ZJ1"}}};
-    for (const auto& [editor, field] : bodies) {
-        QString error;
-        if (!LoadBodyFromField(*editor, row, QLatin1String(field), &error))
-            errors.append(error);
-    }
-    if (!errors.isEmpty())
-        m_context.prompter.warning(errors.join(QLatin1Char('\n')));
+    // A body that cannot be read is kept as stored until the user writes a new one.
+    const LanguageStrings& lang = m_context.language;
+    LoadBodiesFromRow(
+        row,
+        {{m_ui->PlanContent, QStringLiteral("PlanContent"), lang.text(QStringLiteral("Lang_Plan_MainPlan"))},
+         {m_ui->PlanContent2, QStringLiteral("PlanContent2"), lang.text(QStringLiteral("Lang_Plan_capability"))},
+         {m_ui->PlanZJ, QStringLiteral("ZJ1"), lang.text(QStringLiteral("Lang_Plan_PlanZJ"))}},
+        m_context.prompter);
     return true;
 }
 
@@ -224,33 +232,41 @@ bool TPlanAllForm::SavePlan()
         return false;
     }
     const QString guid = TDM::NewGuid();
-    TableRow row(m_context.dm, m_tableName);
-    bool ok = id.isEmpty() ? row.open(QStringLiteral("PlanAutoID"), guid)
-                           : row.open(QStringLiteral("PlanID"), id.toLongLong());
-    if (ok) {
-        try {
-            const QString today = DateText::storedDate(m_context.clock.today());
-            const bool life = m_kind == PlanKind::Life;
-            const int state = m_ui->PlanStatus->currentIndex();
-            row.setField(QStringLiteral("PlanAutoID"), guid);
-            row.setField(QStringLiteral("ModuleID"), m_kind);
-            // A life plan has no plan date.
-            row.setField(QStringLiteral("PlanTime"), life ? QVariant(QMetaType(QMetaType::QString))
-                                                          : DateText::storedDate(m_ui->PlanDatetimePick->date()));
-            row.setField(QStringLiteral("PlanStatus"), state >= 0 ? QString::number(state) : m_storedStatus);
-            if (m_period.first.isValid())
-                row.setField(QStringLiteral("PlanStartDate"), DateText::storedDate(m_period.first));
-            if (m_period.last.isValid())
-                row.setField(QStringLiteral("PlanEndDate"), DateText::storedDate(m_period.last));
-            row.setField(QStringLiteral("PlanTitle"), title);
-            row.setField(QStringLiteral("CreateTime"), today);
-            row.setField(QStringLiteral("OperateTime"), today);
-            ok = SaveBodyToField(*m_ui->PlanContent, row, QStringLiteral("PlanContent")) &&
-                 SaveBodyToField(*m_ui->PlanContent2, row, QStringLiteral("PlanContent2")) &&
-                 SaveBodyToField(*m_ui->PlanZJ, row, QStringLiteral("ZJ1")) && row.post();
-        } catch (const DataError&) {
-            ok = false;
+    qint64 rowId = -1;
+    bool ok = false;
+    {
+        // The row and its three bodies are one write: all of it lasts or none.
+        TDM::Transaction work(m_context.dm);
+        TableRow row(m_context.dm, m_tableName);
+        ok = id.isEmpty() ? row.open(QStringLiteral("PlanAutoID"), guid)
+                          : row.open(QStringLiteral("PlanID"), id.toLongLong());
+        if (ok) {
+            try {
+                const QString today = DateText::storedDate(m_context.clock.today());
+                const bool life = m_kind == PlanKind::Life;
+                const int state = m_ui->PlanStatus->currentIndex();
+                row.setField(QStringLiteral("PlanAutoID"), guid);
+                row.setField(QStringLiteral("ModuleID"), m_kind);
+                // A life plan has no plan date.
+                row.setField(QStringLiteral("PlanTime"), life ? QVariant(QMetaType(QMetaType::QString))
+                                                              : DateText::storedDate(m_ui->PlanDatetimePick->date()));
+                row.setField(QStringLiteral("PlanStatus"), state >= 0 ? QString::number(state) : m_storedStatus);
+                if (m_period.first.isValid())
+                    row.setField(QStringLiteral("PlanStartDate"), DateText::storedDate(m_period.first));
+                if (m_period.last.isValid())
+                    row.setField(QStringLiteral("PlanEndDate"), DateText::storedDate(m_period.last));
+                row.setField(QStringLiteral("PlanTitle"), title);
+                row.setField(QStringLiteral("CreateTime"), today);
+                row.setField(QStringLiteral("OperateTime"), today);
+                ok = SaveBodyToField(*m_ui->PlanContent, row, QStringLiteral("PlanContent")) &&
+                     SaveBodyToField(*m_ui->PlanContent2, row, QStringLiteral("PlanContent2")) &&
+                     SaveBodyToField(*m_ui->PlanZJ, row, QStringLiteral("ZJ1")) && row.post();
+            } catch (const DataError&) {
+                ok = false;
+            }
         }
+        rowId = row.rowId();
+        ok = ok && work.commit();
     }
     if (!ok) {
         m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) + QStringLiteral(":PlanModAll 022"));
@@ -258,7 +274,7 @@ bool TPlanAllForm::SavePlan()
     }
     // A later save of a new plan updates the row this one added.
     if (id.isEmpty())
-        m_planId = QString::number(row.rowId());
+        m_planId = QString::number(rowId);
     m_modified = QStringLiteral("0");
     SignalPlanList();
     return true;
@@ -295,22 +311,30 @@ void TPlanAllForm::ButtonDelClick()
         finish();
         return;
     }
-    if (m_context.prompter.askYesNo(lang.text(QStringLiteral("Lang_Hint_DelOrNot"))) != Prompter::Answer::Yes) {
+    if (m_context.prompter.confirmDelete(deleteQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")),
+                                                        m_ui->PlanTitle->text().trimmed())) != Prompter::Answer::Yes) {
         m_context.prompter.information(QStringLiteral("Not delete!"));
         return;
     }
     bool numeric = false;
-    m_planId.toLongLong(&numeric);
+    const qint64 id = m_planId.toLongLong(&numeric);
     if (numeric) {
         TDM& dm = m_context.dm;
+        TDM::Transaction work(dm);
         const int removed =
-            dm.ExecSql(QStringLiteral("Delete from ") + m_tableName + QStringLiteral(" Where PlanID=") + m_planId);
-        if (removed > 0)
-            m_modified = QStringLiteral("0");
-        else
-            m_context.prompter.warning(
-                lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
-                (dm.lastError().isEmpty() ? QStringLiteral(":PlanModAll 011") : QStringLiteral(":PlanModAll 012")));
+            dm.ExecSql(QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE PlanID = ?"), {id});
+        const bool committed = work.commit();
+        if (removed == 0 && dm.lastError().isEmpty()) {
+            // The plan was deleted elsewhere meanwhile: nothing is left to keep open.
+            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
+                                       QStringLiteral(":PlanModAll 011"));
+        } else if (!committed || removed == 0) {
+            // The plan is still there: the window stays open with what was typed.
+            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
+                                       QStringLiteral(":PlanModAll 012"));
+            return;
+        }
+        m_modified = QStringLiteral("0");
     }
     SignalPlanList();
     finish();

@@ -1,6 +1,8 @@
 // The plan editor driven through its controls; effects checked in the database file.
 #include "PlanTestData.h"
 
+#include "../richedit/UnreadableBodies.h"
+
 #include "plans/PlanFormMod.h"
 #include "plans/PlanFrameList.h"
 
@@ -15,6 +17,7 @@
 namespace {
 const QString kSaveErr = QStringLiteral("Error(Pls Close the Application and retry)");
 const QString kAskDelete = QStringLiteral("Are you sure you want to delete this item?");
+const QString kAskDeleteQ1 = kAskDelete + QStringLiteral(" \"Q1\"");
 } // namespace
 
 class TestPlanEditor : public QObject
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void storeFailureKeepsTheWindow();
     void oddRowsOpenAndSave_data();
     void oddRowsOpenAndSave();
+    void unreadableBodyKeptUntilWritten_data();
+    void unreadableBodyKeptUntilWritten();
 
 private:
     std::unique_ptr<TPlanAllForm> openPlan(qint64 id);
@@ -292,12 +297,13 @@ void TestPlanEditor::deletePaths_data()
                                      << 0;
     QTest::newRow("new, edited, Yes: nothing to delete")
         << false << true << yes << "" << QStringList{kAskDelete} << false << 0;
-    QTest::newRow("opened, No") << true << false << no << "" << QStringList{kAskDelete, "Not delete!"} << true << 1;
-    QTest::newRow("opened, Yes") << true << false << yes << "" << QStringList{kAskDelete} << false << 0;
+    QTest::newRow("opened, No") << true << false << no << "" << QStringList{kAskDeleteQ1, "Not delete!"} << true << 1;
+    QTest::newRow("opened, Yes") << true << false << yes << "" << QStringList{kAskDeleteQ1} << false << 0;
     QTest::newRow("opened, row already gone")
-        << true << false << yes << "row gone" << QStringList{kAskDelete, kSaveErr + ":PlanModAll 011"} << false << 0;
+        << true << false << yes << "row gone" << QStringList{kAskDeleteQ1, kSaveErr + ":PlanModAll 011"} << false << 0;
+    // The plan is still there: the window stays with what was typed.
     QTest::newRow("opened, store failing")
-        << true << false << yes << "closed" << QStringList{kAskDelete, kSaveErr + ":PlanModAll 012"} << false << 1;
+        << true << false << yes << "closed" << QStringList{kAskDeleteQ1, kSaveErr + ":PlanModAll 012"} << true << 1;
 }
 
 void TestPlanEditor::deletePaths()
@@ -331,6 +337,8 @@ void TestPlanEditor::deletePaths()
     m_run->t.prompter.setNextAnswer(static_cast<Prompter::Answer>(answer));
     QTest::mouseClick(control<QToolButton>(*editor, "ButtonDel"), Qt::LeftButton);
     QCOMPARE(m_run->t.prompter.messages, messages);
+    // Every question before a delete has No as its default.
+    QCOMPARE(m_run->t.prompter.deleteQuestions, messages.mid(0, messages.isEmpty() ? 0 : 1));
     QCOMPARE(editor->isVisible(), staysOpen);
     QCOMPARE(refresh.size(), staysOpen ? 0 : 1);
     if (breakStore == QLatin1String("closed"))
@@ -408,6 +416,46 @@ void TestPlanEditor::oddRowsOpenAndSave()
     QCOMPARE(row["PlanTitle"].toString(), title.trimmed());
     QCOMPARE(row["PlanStatus"].toString(), savedState);
     QCOMPARE(row["ModuleID"], kind);
+}
+
+void TestPlanEditor::unreadableBodyKeptUntilWritten_data()
+{
+    UnreadableBodies::addEditorRows();
+}
+
+void TestPlanEditor::unreadableBodyKeptUntilWritten()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, editBody);
+    const qint64 id = m_run->addPlan(5, "1", "2024-03-04 00:00:00", "2024-03-10 00:00:00", "Week", "2024-03-06");
+    const QString db = m_run->t.dm.databasePath();
+    QVERIFY(UnreadableBodies::storeBlob(db, "TPlan", "PlanContent2", "PlanID", id, stored));
+
+    auto editor = openPlan(id);
+    QVERIFY(editor);
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+    QVERIFY2(m_run->t.prompter.messages[0].contains("\"Capability\""), qPrintable(m_run->t.prompter.messages[0]));
+    QVERIFY(!m_run->t.prompter.messages[0].contains("\"Main Plan\""));
+    auto* body = editor->findChild<RichBodyEdit*>(QStringLiteral("PlanContent2"));
+    QCOMPARE(body->toPlainText(), QString());
+    control<QTabWidget>(*editor, "AdvOfficePager1")->setCurrentIndex(1);
+    QTest::mouseClick(body->viewport(), Qt::LeftButton);
+    if (editBody)
+        QTest::keyClicks(body, QStringLiteral("Fresh skills"));
+    QTest::keyClicks(control<QLineEdit>(*editor, "PlanTitle"), QStringLiteral(" two"));
+    QTest::mouseClick(control<QToolButton>(*editor, "ButtonSave"), Qt::LeftButton);
+    QVERIFY(!editor->isModified());
+    QCOMPARE(m_run->row(id)["PlanTitle"].toString(), QStringLiteral("Week two"));
+
+    const auto after = UnreadableBodies::rawField(db, "TPlan", "PlanContent2", "PlanID", id);
+    QCOMPARE(after.type, QStringLiteral("blob"));
+    if (editBody) {
+        BodyDocument written;
+        QVERIFY(BodyFormat::fromBytes(written, after.bytes));
+        QCOMPARE(written.toPlainText(), QStringLiteral("Fresh skills"));
+    } else {
+        QCOMPARE(after.bytes, stored);
+    }
 }
 
 QTEST_MAIN(TestPlanEditor)
