@@ -1,5 +1,7 @@
 #include "TemplateTestSupport.h"
 
+#include "../richedit/UnreadableBodies.h"
+
 #include "templates/ModualForm.h"
 #include "templates/ModualFormUse.h"
 #include "templates/TemplatePlaces.h"
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void failedWritesKeepWhatWasTyped_data();
     void failedWritesKeepWhatWasTyped();
     void garbageBodyShowsEmptyEditor();
+    void unreadableBodyKeptUntilWritten_data();
+    void unreadableBodyKeptUntilWritten();
     void formattingBarActsOnBody();
     void assignUpdatesUsePlaceLine();
 
@@ -518,6 +522,39 @@ void TestTemplateManager::assignUpdatesUsePlaceLine()
              QStringLiteral(",Plan_ZJ"));
     QCOMPARE(m_window->findChild<QLineEdit*>(QStringLiteral("ModualUsed"))->text(),
              QStringLiteral("本模块应用于:计划总结"));
+}
+
+void TestTemplateManager::unreadableBodyKeptUntilWritten_data()
+{
+    UnreadableBodies::addEditorRows();
+}
+
+void TestTemplateManager::unreadableBodyKeptUntilWritten()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, editBody);
+    const QString db = m_t->dm.databasePath();
+    QVERIFY(UnreadableBodies::storeBlob(db, QStringLiteral("TModule"), QStringLiteral("ModuleContent"),
+                                        QStringLiteral("ModuleID"), 2, stored));
+    openWindow();
+    click(templateNode(QStringLiteral("Notes A")));
+    QVERIFY(editorShown());
+    QCOMPARE(editor()->toPlainText(), QString());
+    // The user is told which template could not be read.
+    QCOMPARE(m_t->prompter.messages.size(), 1);
+    QVERIFY2(m_t->prompter.messages[0].contains(QStringLiteral("\"Notes A\"")), qPrintable(m_t->prompter.messages[0]));
+    QTest::mouseClick(editor()->viewport(), Qt::LeftButton);
+    if (editBody)
+        QTest::keyClicks(editor(), QStringLiteral("fresh"));
+    QTest::mouseClick(button("RzToolButtonSave"), Qt::LeftButton);
+    QVERIFY(!m_window->isModified());
+    const auto after = UnreadableBodies::rawField(db, QStringLiteral("TModule"), QStringLiteral("ModuleContent"),
+                                                  QStringLiteral("ModuleID"), 2);
+    QCOMPARE(after.type, QStringLiteral("blob"));
+    if (editBody)
+        QCOMPARE(storedText(2), QStringLiteral("fresh"));
+    else
+        QCOMPARE(after.bytes, stored);
 }
 
 QTEST_MAIN(TestTemplateManager)
