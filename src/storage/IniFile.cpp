@@ -1,6 +1,7 @@
 #include "storage/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 // Header-only use: the template code is compiled here, with no character conversion (values are UTF-8).
@@ -34,12 +35,41 @@ std::optional<int> parseSettingsInteger(const QString& text)
 
 IniFile::IniFile(QString path) : m_path(std::move(path)), m_store(std::make_unique<Store>())
 {
-    QFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (m_path.isEmpty())
         return;
-    const QByteArray data = file.readAll();
-    if (m_store->ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0)
+    const QFileInfo info(m_path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    // Anything but a regular file of text is left untouched: reading a pipe could wait forever, and a
+    // write would replace what could not be read with a file of one key.
+    if (!info.isFile()) {
+        m_readError = QStringLiteral("it is not a file");
+        return;
+    }
+    if (info.size() > MaxFileSize) {
+        m_readError = QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize);
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_readError = file.errorString();
+        return;
+    }
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError) {
+        m_readError = data.size() > MaxFileSize ? QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize)
+                                                : file.errorString();
+        return;
+    }
+    // The reader stops at a zero byte: whatever follows it would be lost by the next write.
+    if (data.contains('\0')) {
+        m_readError = QStringLiteral("it holds bytes that are not text");
+        return;
+    }
+    if (m_store->ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0) {
         m_store->ini.Reset();
+        m_readError = QStringLiteral("it could not be parsed");
+    }
 }
 
 IniFile::~IniFile() = default;
@@ -91,10 +121,25 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
     return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QStringList IniFile::keys(const QString& section) const
+{
+    CSimpleIniA::TNamesDepend names;
+    m_store->ini.GetAllKeys(toStd(section).c_str(), names);
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(names.size()));
+    for (const CSimpleIniA::Entry& name : names)
+        list.append(QString::fromUtf8(name.pItem));
+    return list;
+}
+
 bool IniFile::save()
 {
     if (m_path.isEmpty()) {
         m_lastError = QStringLiteral("no settings file to write");
+        return false;
+    }
+    if (!m_readError.isEmpty()) {
+        m_lastError = QStringLiteral("%1 could not be read (%2); it was left as it is").arg(m_path, m_readError);
         return false;
     }
     std::string text;

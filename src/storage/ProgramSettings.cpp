@@ -3,6 +3,12 @@
 #include "storage/IniFile.h"
 
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 const QString kFolderSection = QStringLiteral("FOLDER");
@@ -17,6 +23,56 @@ QString folderKey(int i)
 bool isExistingFolder(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+struct FolderEntry
+{
+    int number;
+    QString path;
+};
+
+// Every numbered entry "FOLDER" + i the file holds, in number order. Only the form the program writes
+// counts: "FOLDER01" or "FOLDER+1" are other keys. Going by the keys present, not by the count, keeps a
+// count of two billion from costing anything.
+std::vector<FolderEntry> numberedEntries(const IniFile& ini)
+{
+    std::vector<FolderEntry> entries;
+    const QString prefix = QStringLiteral("FOLDER");
+    for (const QString& key : ini.keys(kFolderSection)) {
+        if (!key.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        const QString digits = key.mid(prefix.size());
+        bool ok = false;
+        const int number = digits.toInt(&ok, 10);
+        if (ok && number >= 1 && digits == QString::number(number))
+            entries.push_back({number, ini.readString(kFolderSection, key, QString())});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.number < b.number; });
+    return entries;
+}
+
+// The count N of the file, never below 0.
+int folderCount(const IniFile& ini)
+{
+    return std::max(ini.readInteger(kFolderSection, kFolderCount, 0), 0);
+}
+
+// The number a new entry takes: after the highest entry present, so that no entry is ever written over;
+// when the numbers are used up to the top, the lowest free one.
+std::optional<int> nextNumber(const std::vector<FolderEntry>& entries)
+{
+    if (entries.empty())
+        return 1;
+    if (entries.back().number < std::numeric_limits<int>::max())
+        return entries.back().number + 1;
+    int candidate = 1;
+    for (const FolderEntry& entry : entries) {
+        if (entry.number > candidate)
+            return candidate;
+        candidate = entry.number + 1;
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -61,32 +117,67 @@ ProgramSettings::FolderList ProgramSettings::listDataFolders() const
 {
     const IniFile ini(settingsFilePath());
     FolderList list;
-    const int count = ini.readInteger(kFolderSection, kFolderCount, 0);
-    for (int i = 1; i <= count; ++i) {
-        const QString folder = ini.readString(kFolderSection, folderKey(i), QString());
-        if (isExistingFolder(folder))
+    list.readError = ini.readError();
+    const int count = folderCount(ini);
+    QSet<QString> seen;
+    for (const FolderEntry& entry : numberedEntries(ini)) {
+        if (entry.number <= count && !seen.contains(entry.path) && isExistingFolder(entry.path)) {
+            seen.insert(entry.path);
+            list.folders.append(entry.path);
+        }
+    }
+    // Folders this run could not write into the file still serve the run.
+    for (const QString& folder : m_unsaved) {
+        if (!list.folders.contains(folder) && isExistingFolder(folder))
             list.folders.append(folder);
     }
-    const QString last = ini.readString(kFolderSection, kDefaultFolder, QString());
+    const QString last =
+        m_unsavedLast.isEmpty() ? ini.readString(kFolderSection, kDefaultFolder, QString()) : m_unsavedLast;
     if (isExistingFolder(last))
         list.selected = last;
     return list;
 }
 
-bool ProgramSettings::registerDataFolder(const QString& folder) const
+bool ProgramSettings::registerDataFolder(const QString& folder, QString* error) const
 {
     IniFile ini(settingsFilePath());
-    const int count = ini.readInteger(kFolderSection, kFolderCount, 0);
-    bool listed = false;
-    for (int i = 1; i <= count && !listed; ++i)
-        listed = ini.readString(kFolderSection, folderKey(i), QString()) == folder;
+    const int count = folderCount(ini);
+    const std::vector<FolderEntry> entries = numberedEntries(ini);
+    const bool listed = std::any_of(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
+        return entry.number <= count && entry.path == folder;
+    });
+    bool saved = true;
+    QString why;
     if (!listed) {
-        // The path first: a count written without its entry would point at nothing.
-        if (!ini.writeString(kFolderSection, folderKey(count + 1), folder) ||
-            !ini.writeInteger(kFolderSection, kFolderCount, count + 1))
-            return false;
+        const std::optional<int> number = nextNumber(entries);
+        if (!number) {
+            saved = false;
+            why = QStringLiteral("%1 has no free entry number left").arg(settingsFilePath());
+        } else {
+            // The path first: a count written without its entry would point at nothing.
+            saved = ini.writeString(kFolderSection, folderKey(*number), folder) &&
+                    ini.writeInteger(kFolderSection, kFolderCount,
+                                     entries.empty() ? *number : std::max(*number, entries.back().number));
+        }
     }
-    return ini.writeString(kFolderSection, kDefaultFolder, folder);
+    saved = saved && ini.writeString(kFolderSection, kDefaultFolder, folder);
+    if (saved) {
+        m_unsaved.removeAll(folder);
+        if (m_unsavedLast == folder)
+            m_unsavedLast.clear();
+        return true;
+    }
+    if (error)
+        *error = why.isEmpty() ? ini.lastError() : why;
+    if (!m_unsaved.contains(folder))
+        m_unsaved.append(folder);
+    m_unsavedLast = folder;
+    return false;
+}
+
+bool ProgramSettings::isKeptForThisRunOnly(const QString& folder) const
+{
+    return m_unsaved.contains(folder);
 }
 
 QString ProgramSettings::databasePath(const QString& dataFolder)

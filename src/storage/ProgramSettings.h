@@ -26,11 +26,16 @@ public:
     {
         QStringList folders; ///< listed folders that exist, in file order
         QString selected;    ///< DEAULTFOLDER when it exists, else empty
+        QString readError;   ///< why an existing settings file could not be read, else empty
     };
-    /// The data folders of the settings file that exist on disk.
+    /// The data folders of the settings file that exist on disk, then those registered in this run that
+    /// could not be written into it.
     FolderList listDataFolders() const;
     /// Adds folder to the list unless an entry equals it exactly, and makes it the last used folder.
-    bool registerDataFolder(const QString& folder) const;
+    /// False when the file could not be written (error tells why): the folder is then kept for this run only.
+    bool registerDataFolder(const QString& folder, QString* error = nullptr) const;
+    /// True when folder was registered in this run but could not be written into the file.
+    bool isKeptForThisRunOnly(const QString& folder) const;
 
     /// The database file and the per-user settings file of a data folder.
     static QString databasePath(const QString& dataFolder);
@@ -38,4 +43,7 @@ public:
 
 private:
     QString m_programFolder;
+    // Folders registered in this run that the file could not take (a read-only program folder).
+    mutable QStringList m_unsaved;
+    mutable QString m_unsavedLast;
 };

@@ -41,6 +41,7 @@ void UserSettings::LoadUserSettings()
         m_prompter.warning(QStringLiteral("user folder initial error!"));
 
     const IniFile ini(filePath());
+    m_readError = ini.readError();
     SettingsSnapshot& s = m_snapshot;
 
     s.mainDefaultModual = ini.readString(key(Main), key(MainDefaultModual), QString());

@@ -51,6 +51,9 @@ public:
 
     /// Reads the file into the snapshot; keys the file lacks take their defaults.
     void LoadUserSettings();
+    /// Why the file could not be read at the last load (it then gives every default and takes no write);
+    /// empty when it was read or does not exist yet.
+    const QString& readError() const { return m_readError; }
     const SettingsSnapshot& snapshot() const { return m_snapshot; }
 
     /// One key's text, def when the key is missing.
@@ -62,4 +65,5 @@ private:
     Prompter& m_prompter;
     QString m_dataFolder;
     SettingsSnapshot m_snapshot;
+    QString m_readError;
 };

@@ -6,8 +6,82 @@
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QtTest>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+// What a settings path holds, to show that nothing was written there: kind, size, time and bytes.
+QByteArray fingerprint(const QString& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path native(QFile::encodeName(path).toStdString());
+    const fs::file_status status = fs::symlink_status(native, error);
+    QByteArray print = QByteArray::number(static_cast<int>(status.type()));
+    if (status.type() == fs::file_type::regular) {
+        print += ' ' + QByteArray::number(static_cast<qulonglong>(fs::file_size(native, error)));
+        print += ' ' + QByteArray::number(
+                           static_cast<qlonglong>(fs::last_write_time(native, error).time_since_epoch().count()));
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            print += ' ' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+    return print;
+}
+
+// Puts a settings file at path that cannot be read whole; false when this machine cannot make that kind.
+bool makeUnreadable(const QString& kind, const QString& path)
+{
+    const QByteArray settings = "[FOLDER]\nFOLDER NUM=1\n[MAIN]\nMainCloseMinApp=1\n";
+    if (kind == QLatin1String("zero byte inside")) {
+        TestFolders::writeFile(path, settings + QByteArray("\0[CAL]\nCalStartTime=9:00\n", 24));
+    } else if (kind == QLatin1String("larger than the limit")) {
+        TestFolders::writeFile(path, settings + QByteArray(IniFile::MaxFileSize, ';'));
+    } else if (kind == QLatin1String("a folder in its place")) {
+        return QDir().mkpath(path);
+    } else if (kind == QLatin1String("a named pipe")) {
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    } else if (kind == QLatin1String("a link to nowhere")) {
+        return QFile::link(path + QStringLiteral(".gone"), path);
+    } else if (kind == QLatin1String("no read permission")) {
+        TestFolders::writeFile(path, settings);
+        QFile::setPermissions(path, QFile::WriteOwner);
+        QFile probe(path);
+        return !probe.open(QIODevice::ReadOnly); // the superuser reads it anyway
+    }
+    return true;
+}
+
+// Makes a folder that no file can be created in; false when this machine does not allow it.
+bool makeReadOnlyFolder(const QString& folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const QString probe = folder + QStringLiteral("/probe");
+    auto writable = [&] {
+        QFile file(probe);
+        const bool created = file.open(QIODevice::WriteOnly);
+        file.remove();
+        return created;
+    };
+    if (!writable())
+        return true;
+    // The superuser ignores permissions; an immutable folder stops it too.
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder});
+    return !writable();
+}
+
+void makeWritableAgain(const QString& folder)
+{
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -24,8 +98,14 @@ private Q_SLOTS:
     void iniNumbers_data();
     void iniNumbers();
 
+    void unreadableFilesAreNeverWritten_data();
+    void unreadableFilesAreNeverWritten();
+    void readOnlyProgramFolderKeepsFolderForTheRun();
+
     void folderRegistration();
     void folderListSkipsMissing();
+    void hugeFolderCounts_data();
+    void hugeFolderCounts();
 
     void snapshotDefaultsForEmptyFile();
     void snapshotStartValuesBeforeLoad();
@@ -77,7 +157,6 @@ void TestSettings::iniOddFiles_data()
     QTest::newRow("8-bit text") << QByteArray("[S]\nK=caf\xE9\n") << QStringLiteral("caf\uFFFD");
     QTest::newRow("duplicate keys") << QByteArray("[S]\nK=first\nK=second\n") << QStringLiteral("second");
     QTest::newRow("very long line") << QByteArray("[S]\nK=") + QByteArray(200000, 'x') + "\n" << QString(200000, u'x');
-    QTest::newRow("binary garbage") << QByteArray("\x00\x01\xFF\xFE[[[=\n\x00K=1", 12) << QStringLiteral("none");
     QTest::newRow("crlf") << QByteArray("[S]\r\nK=v\r\n") << QStringLiteral("v");
 }
 
@@ -141,6 +220,87 @@ void TestSettings::iniNumbers()
     QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("K"), true), boolean);
 }
 
+void TestSettings::unreadableFilesAreNeverWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"zero byte inside", "larger than the limit", "a folder in its place", "a named pipe",
+                             "a link to nowhere", "no read permission"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TestSettings::unreadableFilesAreNeverWritten()
+{
+    QFETCH(QString, kind);
+    const ProgramSettings program(m_folders->programFolder());
+    const QString folder = m_folders->dataFolder();
+    if (!makeUnreadable(kind, userFile()) || !makeUnreadable(kind, program.settingsFilePath()))
+        QSKIP("this machine cannot make such a file unreadable");
+    const QByteArray userBefore = fingerprint(userFile());
+    const QByteArray programBefore = fingerprint(program.settingsFilePath());
+
+    QElapsedTimer clock;
+    clock.start();
+    IniFile ini(userFile());
+    QVERIFY(!ini.readError().isEmpty());
+    QVERIFY(!ini.writeString(QStringLiteral("MAIN"), QStringLiteral("MainCloseMinApp"), QStringLiteral("0")));
+    QVERIFY2(ini.lastError().contains(QLatin1String("could not be read")), qPrintable(ini.lastError()));
+
+    // The snapshot takes the defaults and says why; single-key writes are refused.
+    UserSettings settings(m_prompter);
+    settings.setDataFolder(folder);
+    settings.LoadUserSettings();
+    QVERIFY(!settings.readError().isEmpty());
+    QVERIFY(!settings.snapshot().mainCloseMinApp);
+    QVERIFY(!settings.WriteUserSetting(QStringLiteral("CAL"), QStringLiteral("DefaultDisplay"), QStringLiteral("3")));
+
+    // The program settings: nothing listed from it, and a registration is kept for this run only.
+    QVERIFY(!program.listDataFolders().readError.isEmpty());
+    QString error;
+    QVERIFY(!program.registerDataFolder(folder, &error));
+    QVERIFY2(error.contains(QLatin1String("could not be read")), qPrintable(error));
+    QVERIFY(program.isKeptForThisRunOnly(folder));
+    QCOMPARE(program.listDataFolders().folders, QStringList{folder});
+    QCOMPARE(program.listDataFolders().selected, folder);
+    QVERIFY(clock.elapsed() < 5000); // a pipe is never opened, so nothing waits on it
+
+    QCOMPARE(fingerprint(userFile()), userBefore);
+    QCOMPARE(fingerprint(program.settingsFilePath()), programBefore);
+    QFile::setPermissions(userFile(), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(program.settingsFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestSettings::readOnlyProgramFolderKeepsFolderForTheRun()
+{
+    const ProgramSettings program(m_folders->programFolder());
+    const QString first = m_folders->dataFolder();
+    const QString second = m_folders->dataFolder() + QStringLiteral("/second");
+    QVERIFY(QDir().mkpath(second));
+    QVERIFY(program.registerDataFolder(first));
+    const QByteArray before = TestFolders::readFile(program.settingsFilePath());
+    if (!makeReadOnlyFolder(m_folders->programFolder())) {
+        makeWritableAgain(m_folders->programFolder());
+        QSKIP("this machine cannot make a folder read-only");
+    }
+
+    QString error;
+    const bool saved = program.registerDataFolder(second, &error);
+    const ProgramSettings::FolderList list = program.listDataFolders();
+    const bool kept = program.isKeptForThisRunOnly(second);
+    makeWritableAgain(m_folders->programFolder());
+
+    QVERIFY(!saved);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(kept);
+    QCOMPARE(list.folders, QStringList({first, second}));
+    QCOMPARE(list.selected, second);
+    QCOMPARE(TestFolders::readFile(program.settingsFilePath()), before);
+
+    // Once the folder can be written again, the next registration stores it for good.
+    QVERIFY(program.registerDataFolder(second));
+    QVERIFY(!program.isKeptForThisRunOnly(second));
+    QCOMPARE(ProgramSettings(m_folders->programFolder()).listDataFolders().folders, QStringList({first, second}));
+}
+
 void TestSettings::folderRegistration()
 {
     const ProgramSettings program(m_folders->programFolder());
@@ -185,6 +345,68 @@ void TestSettings::folderListSkipsMissing()
     QVERIFY(list.selected.isEmpty());
     // The missing folder stays in the file.
     QVERIFY(TestFolders::readFile(program.settingsFilePath()).contains("/gone"));
+}
+
+void TestSettings::hugeFolderCounts_data()
+{
+    // %1 and %2 are the folders A and B; the file names A, then B is registered.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("listedBefore");
+    QTest::addColumn<QString>("keyOfB");
+    QTest::addColumn<QString>("countAfter");
+    QTest::addColumn<QStringList>("listedAfter");
+
+    const QStringList a{QStringLiteral("%1")};
+    const QStringList ab{QStringLiteral("%1"), QStringLiteral("%2")};
+    QTest::newRow("count of two billion") << "FOLDER NUM=2147483647\nFOLDER1=%1\n"
+                                          << a << "FOLDER2"
+                                          << "2" << ab;
+    QTest::newRow("negative count") << "FOLDER NUM=-5\nFOLDER1=%1\n"
+                                    << QStringList() << "FOLDER2"
+                                    << "2" << ab;
+    QTest::newRow("count beyond an integer") << "FOLDER NUM=99999999999\nFOLDER1=%1\n"
+                                             << QStringList() << "FOLDER2"
+                                             << "2" << ab;
+    QTest::newRow("entry at the top number")
+        << "FOLDER NUM=2147483647\nFOLDER2147483647=%1\n"
+        << a << "FOLDER1"
+        << "2147483647" << QStringList({QStringLiteral("%2"), QStringLiteral("%1")});
+    QTest::newRow("keys in other forms") << "FOLDER NUM=3\nFOLDER01=%2\nFOLDER+2=%2\nFOLDER3=%1\n"
+                                         << a << "FOLDER4"
+                                         << "4" << ab;
+}
+
+void TestSettings::hugeFolderCounts()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, listedBefore);
+    QFETCH(QString, keyOfB);
+    QFETCH(QString, countAfter);
+    QFETCH(QStringList, listedAfter);
+    const QString a = m_folders->dataFolder() + QStringLiteral("/A");
+    const QString b = m_folders->dataFolder() + QStringLiteral("/B");
+    QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+    auto named = [&](QStringList list) {
+        for (QString& entry : list)
+            entry = entry == QLatin1String("%1") ? a : b;
+        return list;
+    };
+    const ProgramSettings program(m_folders->programFolder());
+    TestFolders::writeFile(program.settingsFilePath(), ("[FOLDER]\n" + file.arg(a, b)).toUtf8());
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(program.listDataFolders().folders, named(listedBefore));
+    QVERIFY(program.registerDataFolder(b));
+    QCOMPARE(program.listDataFolders().folders, named(listedAfter));
+    QVERIFY(clock.elapsed() < 2000);
+
+    // No entry was written over, and the count names the entries there are.
+    const IniFile ini(program.settingsFilePath());
+    QCOMPARE(ini.readString(QStringLiteral("FOLDER"), keyOfB, QString()), b);
+    QCOMPARE(ini.readString(QStringLiteral("FOLDER"), QStringLiteral("FOLDER NUM"), QString()), countAfter);
+    QCOMPARE(ini.readString(QStringLiteral("FOLDER"), QStringLiteral("DEAULTFOLDER"), QString()), b);
+    QCOMPARE(TestFolders::readFile(program.settingsFilePath()).count(a.toUtf8()), 1);
 }
 
 void TestSettings::snapshotDefaultsForEmptyFile()
