@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
+# With --fuzz also the compiler and runtime of the fuzzing build (clang with libFuzzer and the sanitizers).
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
@@ -7,6 +8,9 @@ packages=(
     libical-dev libsodium-dev libsimpleini-dev libsqlite3-dev libgl-dev
     qt6-qpa-plugins fonts-wqy-microhei xvfb xauth
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
