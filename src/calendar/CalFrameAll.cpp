@@ -1,5 +1,6 @@
 #include "calendar/CalFrameAll.h"
 
+#include "calendar/CalendarEditing.h"
 #include "calendar/CalendarStore.h"
 #include "options/Language.h"
 #include "shared/AppContext.h"
@@ -88,7 +89,8 @@ template <typename Change> void TFrameCalAll::updateItem(const QString& shownId,
         written = m_store.updateShown(shownId, *item);
     }
     if (!written) {
-        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
+        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + u'\n' +
+                                   QStringLiteral("The change was not saved: %1").arg(m_store.lastError()));
         m_ui->cxScheduler1->refresh();
     }
 }
@@ -121,8 +123,5 @@ void TFrameCalAll::cxScheduler1Label(const QString& id, quint32 colorValue)
 
 void TFrameCalAll::cxScheduler1Delete(const QString& id)
 {
-    if (!m_store.removeShown(id)) {
-        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
-        m_ui->cxScheduler1->refresh();
-    }
+    CalendarEditing::deleteItem(m_context, m_store, id, this);
 }

@@ -27,8 +27,6 @@ bool runEditor(AppContext& context, CalendarStore& store, const CalendarItem& it
     editor.setRememberedPlace(store.property(kPlaceProperty).toByteArray());
     editor.ShowModal();
     store.setProperty(kPlaceProperty, editor.rememberedPlace());
-    if (editor.writeFailed())
-        context.prompter.warning(context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
     return editor.wroteSomething();
 }
 } // namespace
@@ -44,10 +42,10 @@ bool newItem(AppContext& context, CalendarStore& store, const QDateTime& start, 
     item.finish = end;
     item.setAllDay(allDay);
     if (allDay) {
-        item.start = QDateTime(start.date(), QTime(0, 0));
-        item.finish = QDateTime(end.date(), QTime(0, 0));
+        item.start = start.date().startOfDay();
+        item.finish = end.date().startOfDay();
         if (item.finish <= item.start)
-            item.finish = item.start.addDays(1);
+            item.finish = start.date().addDays(1).startOfDay();
     }
     if (item.finish < item.start)
         item.finish = item.start;
@@ -86,5 +84,48 @@ bool openItem(AppContext& context, CalendarStore& store, const QString& shownId,
     const bool stored = !item->id.isEmpty();
     return runEditor(context, store, *item, seriesMode, false,
                      stored || item->eventType == CalendarEventType::Occurrence, parent);
+}
+
+QString quotedSubject(const QString& subject)
+{
+    return u'"' + (subject.isEmpty() ? QStringLiteral("Untitled") : subject) + u'"';
+}
+
+QString deleteItemQuestion(const AppContext& context, const QString& subject)
+{
+    return context.language.text(QStringLiteral("Lang_Hint_DelOrNot")) + u' ' + quotedSubject(subject);
+}
+
+QString deleteSeriesQuestion(const QString& subject)
+{
+    return QStringLiteral("Are you sure you want to delete every occurrence of the series %1?")
+        .arg(quotedSubject(subject));
+}
+
+bool deleteItem(AppContext& context, CalendarStore& store, const QString& shownId, QWidget* parent)
+{
+    const std::optional<CalendarItem> item = store.itemForShownId(shownId);
+    if (!item)
+        return false;
+    bool ok = false;
+    if (item->hasPattern() && store.storedItem(item->parentId)) {
+        const auto choice = RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, item->subject, parent);
+        if (choice == RecurringChoiceDialog::Choice::Cancelled)
+            return false;
+        ok =
+            choice == RecurringChoiceDialog::Choice::Series ? store.remove(item->parentId) : store.removeShown(shownId);
+    } else {
+        // A pattern shown alone (its rule gives no occurrences) stands for its whole series.
+        const QString question = item->eventType == CalendarEventType::Pattern
+                                     ? deleteSeriesQuestion(item->subject)
+                                     : deleteItemQuestion(context, item->subject);
+        if (context.prompter.confirmDelete(question) != Prompter::Answer::Yes)
+            return false;
+        ok = store.removeShown(shownId);
+    }
+    if (!ok)
+        context.prompter.warning(context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + u'\n' +
+                                 QStringLiteral("The item was not deleted: %1").arg(store.lastError()));
+    return ok;
 }
 } // namespace CalendarEditing

@@ -455,10 +455,33 @@ QList<CalendarItem> CalendarStore::reminderItems() const
     return items;
 }
 
+bool CalendarStore::writeOnce(const std::function<bool()>& write)
+{
+    bool ok = false;
+    {
+        TDM::Transaction work(m_dm);
+        ok = work.ok() && write() && work.commit();
+        if (!ok)
+            m_lastError = m_dm.lastError().isEmpty() ? QStringLiteral("the item was not found") : m_dm.lastError();
+    }
+    // Rows read again inside a transaction that was rolled back no longer match the file. Inside a caller's
+    // transaction, the caller reads them again once it has ended.
+    if (!ok && !m_dm.inTransaction())
+        reload();
+    return ok;
+}
+
 bool CalendarStore::post(const QString& rowId, const CalendarItem& item)
 {
-    if (!m_dm.isConnected() || !item.start.isValid())
+    if (!m_dm.isConnected() || !item.start.isValid()) {
+        m_lastError = QStringLiteral("the item has no valid start");
         return false;
+    }
+    return writeOnce([&] { return postRow(rowId, item); });
+}
+
+bool CalendarStore::postRow(const QString& rowId, const CalendarItem& item)
+{
     CalendarItem row = item;
     if (row.id.isEmpty())
         row.id = TDM::NewGuid();
@@ -489,48 +512,58 @@ bool CalendarStore::post(const QString& rowId, const CalendarItem& item)
                          values) != 1)
             return false;
     }
-    bool ok = true;
     if (!rowId.isEmpty() && rowId != row.id) {
         m_dm.ExecSql(QStringLiteral("UPDATE TTask SET ParentTaskID = ? WHERE ParentTaskID = ? AND %1 AND %2")
                          .arg(kSeriesKinds, kCalendarRow),
                      {row.id, rowId});
-        ok = m_dm.lastError().isEmpty();
+        if (!m_dm.lastError().isEmpty())
+            return false;
     }
     resync({rowId, row.id});
-    return ok;
+    return true;
 }
 
 bool CalendarStore::remove(const QString& id)
 {
     if (!m_dm.isConnected() || id.isEmpty())
         return false;
-    m_dm.ExecSql(
-        QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1 AND %2").arg(kSeriesKinds, kCalendarRow), {id});
-    if (!m_dm.lastError().isEmpty())
-        return false;
-    const int deleted =
-        m_dm.ExecSql(QStringLiteral("DELETE FROM TTask WHERE TaskAutoID = ? AND %1").arg(kCalendarRow), {id});
-    resync({id});
-    return deleted > 0;
+    return writeOnce([&] {
+        m_dm.ExecSql(
+            QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1 AND %2").arg(kSeriesKinds, kCalendarRow),
+            {id});
+        if (!m_dm.lastError().isEmpty())
+            return false;
+        const int deleted =
+            m_dm.ExecSql(QStringLiteral("DELETE FROM TTask WHERE TaskAutoID = ? AND %1").arg(kCalendarRow), {id});
+        if (deleted == 0)
+            return false;
+        resync({id});
+        return true;
+    });
 }
 
 bool CalendarStore::deleteExceptions(const QString& patternId)
 {
     if (!m_dm.isConnected() || patternId.isEmpty())
         return false;
-    m_dm.ExecSql(
-        QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1 AND %2").arg(kSeriesKinds, kCalendarRow),
-        {patternId});
-    const bool ok = m_dm.lastError().isEmpty();
-    resync({patternId});
-    return ok;
+    return writeOnce([&] {
+        m_dm.ExecSql(
+            QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1 AND %2").arg(kSeriesKinds, kCalendarRow),
+            {patternId});
+        if (!m_dm.lastError().isEmpty())
+            return false;
+        resync({patternId});
+        return true;
+    });
 }
 
 bool CalendarStore::updateShown(const QString& shownId, const CalendarItem& changed)
 {
     const std::optional<CalendarItem> current = itemForShownId(shownId);
-    if (!current)
+    if (!current) {
+        m_lastError = QStringLiteral("the item was not found");
         return false;
+    }
     CalendarItem row = *current;
     row.subject = changed.subject;
     row.location = changed.location;
@@ -543,19 +576,35 @@ bool CalendarStore::updateShown(const QString& shownId, const CalendarItem& chan
     row.reminderDate = changed.reminderDate;
     if (!row.id.isEmpty())
         return post(row.id, row);
-    // An occurrence has no row: the change is kept as a changed occurrence in its place.
+    // An occurrence has no row: the change is kept as a changed occurrence in its place, with the bodies of its
+    // series, as the editor shows them.
     row.id = TDM::NewGuid();
     row.eventType = CalendarEventType::ChangedOccurrence;
     if (row.start != current->start && row.hasReminder())
         row.reminderDate = row.start.addSecs(-qint64(row.reminderMinutes) * 60);
-    return post(QString(), row);
+    if (!row.start.isValid()) {
+        m_lastError = QStringLiteral("the item has no valid start");
+        return false;
+    }
+    return writeOnce([&] {
+        if (!postRow(QString(), row))
+            return false;
+        m_dm.ExecSql(QStringLiteral("UPDATE TTask SET (TaskContent, TaskAnalysis, ZJ1) = "
+                                    "(SELECT TaskContent, TaskAnalysis, ZJ1 FROM TTask WHERE TaskAutoID = ? AND %1) "
+                                    "WHERE TaskAutoID = ?")
+                         .arg(kCalendarRow),
+                     {row.parentId, row.id});
+        return m_dm.lastError().isEmpty();
+    });
 }
 
 bool CalendarStore::removeShown(const QString& shownId)
 {
     const std::optional<CalendarItem> current = itemForShownId(shownId);
-    if (!current)
+    if (!current) {
+        m_lastError = QStringLiteral("the item was not found");
         return false;
+    }
     if (current->id.isEmpty()) {
         CalendarItem exception = *current;
         exception.id = TDM::NewGuid();
@@ -564,11 +613,15 @@ bool CalendarStore::removeShown(const QString& shownId)
         return post(QString(), exception);
     }
     if (current->hasPattern() && d->patternOf(current->parentId)) {
-        const int written =
-            m_dm.ExecSql(QStringLiteral("UPDATE TTask SET EventType = ? WHERE TaskAutoID = ? AND %1").arg(kCalendarRow),
-                         {CalendarEventType::Exception, current->id});
-        resync({current->id});
-        return written > 0;
+        return writeOnce([&] {
+            const int written = m_dm.ExecSql(
+                QStringLiteral("UPDATE TTask SET EventType = ? WHERE TaskAutoID = ? AND %1").arg(kCalendarRow),
+                {CalendarEventType::Exception, current->id});
+            if (written == 0)
+                return false;
+            resync({current->id});
+            return true;
+        });
     }
     return remove(current->id);
 }

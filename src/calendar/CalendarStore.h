@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/Recurrence.h"
 #include "widgets/scheduler/SchedulerItem.h"
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -95,6 +97,9 @@ public:
     static QString occurrenceId(const QString& patternId, int index);
     /// The item a shown id stands for: a stored row, or an occurrence of a series; nothing for an unknown id.
     std::optional<CalendarItem> itemForShownId(const QString& shownId) const;
+    /// The expansion of a pattern's rule, shared with the views (what it counted is kept until the row changes);
+    /// an invalid Series when the id names no expanded pattern.
+    Recurrence::Series seriesOf(const QString& patternId) const;
     /// The stored row with this TaskAutoID.
     std::optional<CalendarItem> storedItem(const QString& id) const;
     /// The pattern has exception or changed-occurrence rows.
@@ -120,6 +125,9 @@ public:
     /// other row is deleted (a pattern with its series).
     bool removeShown(const QString& shownId);
 
+    /// What made the last failed write fail.
+    const QString& lastError() const { return m_lastError; }
+
     /// The id the item editor gave the item it saved last; one for all editors of the run.
     const QString& lastSavedItemId() const { return m_lastSavedItemId; }
     void setLastSavedItemId(const QString& id) { m_lastSavedItemId = id; }
@@ -131,9 +139,13 @@ Q_SIGNALS:
 private:
     /// Reads the rows with these TaskAutoIDs and their series' rows again after a write; emits `changed`.
     void resync(const QStringList& ids);
+    /// Runs the statements of one write as one transaction (joining the caller's, if one is open).
+    bool writeOnce(const std::function<bool()>& write);
+    bool postRow(const QString& rowId, const CalendarItem& item);
 
     struct Private;
     TDM& m_dm;
     std::unique_ptr<Private> d;
     QString m_lastSavedItemId;
+    QString m_lastError;
 };

@@ -2,6 +2,7 @@
 
 #include "ui_EventEditorForm.h"
 
+#include "calendar/CalendarEditing.h"
 #include "calendar/RecurrenceText.h"
 #include "calendar/RecurringChoiceDialog.h"
 #include "calendar/ReminderText.h"
@@ -11,6 +12,7 @@
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
 #include "shared/RichBodyField.h"
+#include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
 #include "templates/TemplatePlaces.h"
@@ -195,9 +197,12 @@ void TcxSchedulerEventEditorForm::FillControls()
     if (!bodyId.isEmpty()) {
         TableRow row(m_context.dm, QStringLiteral("TTask"));
         if (row.open(QStringLiteral("TaskAutoID"), bodyId) && !row.isEmpty()) {
-            LoadBodyFromField(*m_ui->TaskContent, row, QStringLiteral("TaskContent"));
-            LoadBodyFromField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis"));
-            LoadBodyFromField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1"));
+            // A body that cannot be read is kept as stored until the user writes a new one.
+            LoadBodiesFromRow(row,
+                              {{m_ui->TaskContent, QStringLiteral("TaskContent"), m_ui->TaskContent->accessibleName()},
+                               {m_ui->TaskAnalysis, QStringLiteral("TaskAnalysis"), m_ui->AdvOfficePager1->tabText(1)},
+                               {m_ui->TaskZJ, QStringLiteral("ZJ1"), m_ui->AdvOfficePager1->tabText(2)}},
+                              m_context.prompter);
         }
         row.close();
     }
@@ -388,12 +393,12 @@ void TcxSchedulerEventEditorForm::UpdateLayout()
 
 QDateTime TcxSchedulerEventEditorForm::startFromControls() const
 {
-    return QDateTime(m_ui->deStart->date(), m_ui->teStart->time());
+    return DateText::moment(m_ui->deStart->date(), m_ui->teStart->time());
 }
 
 QDateTime TcxSchedulerEventEditorForm::endFromControls() const
 {
-    return QDateTime(m_ui->deEnd->date(), m_ui->teEnd->time());
+    return DateText::moment(m_ui->deEnd->date(), m_ui->teEnd->time());
 }
 
 void TcxSchedulerEventEditorForm::StartDateChanged()
@@ -412,10 +417,10 @@ void TcxSchedulerEventEditorForm::cbAllDayEventPropertiesChange()
     const bool allDay = m_ui->cbAllDayEvent->isChecked();
     m_event.setAllDay(allDay);
     if (allDay) {
-        m_event.start = QDateTime(m_event.start.date(), QTime(0, 0));
-        QDateTime finish(m_event.finish.date(), QTime(0, 0));
+        m_event.start = m_event.start.date().startOfDay();
+        QDateTime finish = m_event.finish.date().startOfDay();
         if (finish <= m_event.start)
-            finish = m_event.start.addDays(1);
+            finish = m_event.start.date().addDays(1).startOfDay();
         m_event.finish = finish;
     } else {
         m_event.start = QDateTime(m_event.start.date(), QTime(8, 0));
@@ -489,8 +494,11 @@ void TcxSchedulerEventEditorForm::ApplyControls()
                 m_event.reminderMinutes = int(*minutes);
         }
     }
-    // The reminder is due the same time before a moved start.
-    m_event.reminderDate = m_event.start.addSecs(-60 * qint64(m_event.reminderMinutes));
+    // The reminder is due the same time before a moved start; otherwise a snoozed or dismissed reminder keeps
+    // its moment.
+    if (m_event.start != m_original.start || m_event.reminderMinutes != m_original.reminderMinutes ||
+        (m_event.hasReminder() && !m_original.hasReminder()) || !m_event.reminderDate.isValid())
+        m_event.reminderDate = m_event.start.addSecs(-60 * qint64(m_event.reminderMinutes));
     m_newId = TDM::NewGuid();
     m_store.setLastSavedItemId(m_newId);
 }
@@ -514,21 +522,44 @@ void TcxSchedulerEventEditorForm::writeBodies()
     row.close();
 }
 
-void TcxSchedulerEventEditorForm::AfterClose(int result)
+bool TcxSchedulerEventEditorForm::AfterClose(int result)
 {
-    if (result == QDialog::Accepted) {
-        if (nothingToWrite())
-            return;
-        SaveItem();
-        if (!m_writeFailed)
-            writeBodies();
-    } else if (result == QDialog::Rejected) {
+    if (result == QDialog::Rejected) {
         m_event = m_original;
         m_modified = false;
         m_store.reload();
-    } else if (result == Abort) {
-        DeleteItem();
+        return true;
     }
+    if (result != QDialog::Accepted && result != Abort)
+        return true;
+    if (result == QDialog::Accepted && nothingToWrite())
+        return true;
+    const CalendarItem typed = m_event;
+    m_writeFailed = false;
+    bool ok = false;
+    {
+        // The item, its series' rows and its bodies are written together or not at all.
+        TDM::Transaction work(m_context.dm);
+        if (result == QDialog::Accepted) {
+            SaveItem();
+            if (!m_writeFailed)
+                writeBodies();
+        } else {
+            DeleteItem();
+        }
+        ok = !m_writeFailed && work.commit();
+    }
+    if (ok)
+        return true;
+    const QString reason = m_context.dm.lastError().isEmpty() ? m_store.lastError() : m_context.dm.lastError();
+    m_written = false;
+    m_event = typed;
+    m_store.reload();
+    m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + u'\n' +
+                               (result == Abort ? QStringLiteral("The item was not deleted: %1")
+                                                : QStringLiteral("The item was not saved: %1"))
+                                   .arg(reason.isEmpty() ? QStringLiteral("unknown error") : reason));
+    return false;
 }
 
 bool TcxSchedulerEventEditorForm::FormCloseQuery(int& result)
@@ -539,9 +570,10 @@ bool TcxSchedulerEventEditorForm::FormCloseQuery(int& result)
     if (!mayClose) {
         Prompter& prompter = m_context.prompter;
         if (result == Abort) {
-            mayClose =
-                prompter.askYesNo(QStringLiteral("This item has been changed. Are you sure you want to delete it?")) ==
-                Prompter::Answer::Yes;
+            mayClose = m_deleteAsked ||
+                       prompter.confirmDelete(
+                           QStringLiteral("This item has been changed. Are you sure you want to delete it?") + u' ' +
+                           CalendarEditing::quotedSubject(m_ui->teSubject->text())) == Prompter::Answer::Yes;
         } else if (result == QDialog::Rejected) {
             const Prompter::Answer answer = prompter.askYesNoCancel(QStringLiteral("Do you want to save changes?"));
             mayClose = answer != Prompter::Answer::Cancel;
@@ -607,8 +639,11 @@ void TcxSchedulerEventEditorForm::btnRecurrenceClick()
         m_seriesStart = m_event.start;
         m_seriesFinish = m_event.finish;
         m_seriesRule = m_event.rule;
-        m_recurrenceChanged = true;
-        m_seriesHasExceptions = false;
+        // OK on the rule as it was keeps the series' exceptions and changed occurrences.
+        if (dialog.changed()) {
+            m_recurrenceChanged = true;
+            m_seriesHasExceptions = false;
+        }
         m_seriesMode = true;
     } else {
         if (outcome == SchedulerRecurrenceDialog::Removed && !isReadOnly()) {
@@ -626,16 +661,23 @@ void TcxSchedulerEventEditorForm::btnRecurrenceClick()
 
 void TcxSchedulerEventEditorForm::btnDeleteClick()
 {
-    if (m_original.hasPattern() && m_event.isRecurring()) {
-        if (m_seriesMode) {
-            m_deleteSeries = true;
-        } else {
-            const auto choice =
-                RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, m_event.subject, this);
-            if (choice == RecurringChoiceDialog::Choice::Cancelled)
-                return;
-            m_deleteSeries = choice == RecurringChoiceDialog::Choice::Series;
-        }
+    m_deleteAsked = false;
+    Prompter& prompter = m_context.prompter;
+    const QString& subject = m_original.subject;
+    if (m_original.hasPattern() && m_event.isRecurring() && !m_seriesMode) {
+        const auto choice = RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, subject, this);
+        if (choice == RecurringChoiceDialog::Choice::Cancelled)
+            return;
+        m_deleteSeries = choice == RecurringChoiceDialog::Choice::Series;
+    } else if (!seriesPatternId().isEmpty() && m_seriesMode) {
+        if (prompter.confirmDelete(CalendarEditing::deleteSeriesQuestion(subject)) != Prompter::Answer::Yes)
+            return;
+        m_deleteSeries = true;
+        m_deleteAsked = true;
+    } else if (m_storedItem && !m_modified) {
+        if (prompter.confirmDelete(CalendarEditing::deleteItemQuestion(m_context, subject)) != Prompter::Answer::Yes)
+            return;
+        m_deleteAsked = true;
     }
     done(Abort);
 }

@@ -49,7 +49,7 @@ public:
     qint64 durationSecs() const { return m_durationSecs; }
 
 protected:
-    void AfterClose(int result) override;
+    bool AfterClose(int result) override;
     void InitControls() override;
     void FillControls() override;
     void SetTimeControls(bool allDay, const QDateTime& start, const QDateTime& finish) override;
@@ -84,5 +84,6 @@ private:
     int m_recurrenceBaseHeight = 0;
     bool m_settingTimes = false;
     bool m_activated = false;
+    bool m_deleteAsked = false; // the Delete button asked already: closing asks nothing more
     QString m_checkedReminderText;
 };

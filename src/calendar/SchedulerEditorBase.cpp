@@ -57,13 +57,12 @@ void TcxSchedulerCustomEditorForm::done(int result)
         return;
     }
     int decided = result;
-    if (!FormCloseQuery(decided))
+    if (!FormCloseQuery(decided) || !AfterClose(decided))
         return;
     m_closed = true;
     m_modalResult = decided;
     m_place = saveGeometry();
     QDialog::done(decided);
-    AfterClose(decided);
 }
 
 TcxSchedulerCustomEventEditor::TcxSchedulerCustomEventEditor(CalendarStore& store, const CalendarItem& item,

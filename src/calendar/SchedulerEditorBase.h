@@ -47,7 +47,13 @@ protected:
     void build();
     bool isBuilding() const { return m_building; }
 
-    virtual void AfterClose(int result) { Q_UNUSED(result); }
+    /// The work of closing with a result (save, delete), done before the window closes. False keeps the window
+    /// open with what was typed: the work failed and was reported.
+    virtual bool AfterClose(int result)
+    {
+        Q_UNUSED(result);
+        return true;
+    }
     virtual void InitControls() {}
     virtual void FillControls() {}
     virtual void SetTimeControls(bool allDay, const QDateTime& start, const QDateTime& finish);
@@ -90,8 +96,6 @@ public:
     bool seriesMode() const { return m_seriesMode; }
     bool recurrenceChanged() const { return m_recurrenceChanged; }
     bool deleteSeries() const { return m_deleteSeries; }
-    /// A write to the calendar store failed while closing.
-    bool writeFailed() const { return m_writeFailed; }
     /// Closing wrote to the calendar store.
     bool wroteSomething() const { return m_written; }
 

@@ -71,7 +71,12 @@ private Q_SLOTS:
     void captionsAndPlace();
     void recurrenceDialogRoundTrip_data();
     void recurrenceDialogRoundTrip();
+    void deleteStoredItem_data();
     void deleteStoredItem();
+    void recurrenceOkUnchangedKeepsExceptions();
+    void reminderMomentKept_data();
+    void reminderMomentKept();
+    void failedSaveKeepsWindowOpen();
     void timeBoxesFollowLocale_data();
     void timeBoxesFollowLocale();
     void labelSaved_data();
@@ -632,7 +637,8 @@ void TestCalendarEditor::deleteNewItem()
     click(*editor, "ButtonDel");
     QCOMPARE(m_run->t.prompter.messages.isEmpty(), typed.isEmpty());
     if (!typed.isEmpty())
-        QCOMPARE(m_run->t.prompter.messages.first(), "This item has been changed. Are you sure you want to delete it?");
+        QCOMPARE(m_run->t.prompter.deleteQuestions,
+                 QStringList{"This item has been changed. Are you sure you want to delete it? \"Draft\""});
     QCOMPARE(editor->isVisible(), open);
     QCOMPARE(count(), 0);
     QVERIFY(!editor->wroteSomething());
@@ -872,18 +878,154 @@ void TestCalendarEditor::recurrenceDialogRoundTrip()
     QCOMPARE(dialog.allDay(), allDay);
 }
 
+void TestCalendarEditor::deleteStoredItem_data()
+{
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QString>("question");
+    const QString item = "Are you sure you want to delete this item? \"Lunch\"";
+    const QString series = "Are you sure you want to delete every occurrence of the series \"Lunch\"?";
+    QTest::newRow("item, yes") << false << Answer::Yes << item;
+    QTest::newRow("item, no") << false << Answer::No << item;
+    QTest::newRow("series, yes") << true << Answer::Yes << series;
+    QTest::newRow("series, no") << true << Answer::No << series;
+}
+
 void TestCalendarEditor::deleteStoredItem()
 {
-    const QString id = storeItem(timedItem("Lunch", at(6, 12), at(6, 13)), "Own notes");
+    QFETCH(bool, series);
+    QFETCH(Answer, answer);
+    QFETCH(QString, question);
+    CalendarItem lunch = timedItem("Lunch", at(6, 12), at(6, 13));
+    if (series) {
+        lunch.eventType = CalendarEventType::Pattern;
+        lunch.rule = "FREQ=DAILY;COUNT=5";
+    }
+    const QString id = storeItem(lunch, "Own notes");
+    if (series) {
+        CalendarItem exception = timedItem("Lunch", at(7, 12), at(7, 13));
+        exception.eventType = CalendarEventType::Exception;
+        exception.parentId = id;
+        exception.recurrenceIndex = 1;
+        storeItem(exception);
+    }
     const QString otherId = storeItem(timedItem("Other", at(6, 14), at(6, 15)));
-    auto editor = editorFor(*m_store->storedItem(id));
+    const qint64 before = count();
+    auto editor = editorFor(*m_store->storedItem(id), series);
     QVERIFY(child<QPushButton>(*editor, "btnDelete")->isEnabled());
+    m_run->t.prompter.setNextAnswer(answer);
     click(*editor, "ButtonDel");
-    QVERIFY(m_run->t.prompter.messages.isEmpty());
+    // One question, naming the item, with No as its default.
+    QCOMPARE(m_run->t.prompter.deleteQuestions, QStringList{question});
+    QCOMPARE(m_run->t.prompter.messages, QStringList{question});
+    if (answer == Answer::No) {
+        QVERIFY(editor->isVisible());
+        QCOMPARE(count(), before);
+        return;
+    }
     QVERIFY(!editor->isVisible());
     QCOMPARE(editor->modalResult(), int(TcxSchedulerCustomEditorForm::Abort));
     QCOMPARE(count(), 1);
     QCOMPARE(count("TaskAutoID = ?", {otherId}), 1);
+}
+
+void TestCalendarEditor::recurrenceOkUnchangedKeepsExceptions()
+{
+    const QString patternId = addSeriesWithException(1);
+    auto editor = editorFor(*m_store->storedItem(patternId), true);
+    answerNextDialog<SchedulerRecurrenceDialog>([](SchedulerRecurrenceDialog& dialog) { closeDialog(dialog, true); });
+    click(*editor, "RzToolButton1");
+    QVERIFY(m_run->t.prompter.messages.isEmpty());
+    QTest::keyClicks(child<QLineEdit>(*editor, "teSubject"), " renamed");
+    click(*editor, "ButtonSaveClose");
+    QVERIFY(!editor->isVisible());
+    const QString id = m_store->lastSavedItemId();
+    QCOMPARE(field("TaskTitle", id).toString(), "Standup renamed");
+    QCOMPARE(field("RepeatStr", id).toString(), "FREQ=DAILY;COUNT=5");
+    // The exception still hides its occurrence, under the series' new id.
+    QCOMPARE(count("EventType = 3 AND ParentTaskID = ? AND RepeatIndex = 1", {id}), 1);
+    QVERIFY(!m_store->itemForShownId(CalendarStore::occurrenceId(id, 1)));
+}
+
+void TestCalendarEditor::reminderMomentKept_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("remindTime");
+    QTest::newRow("subject only keeps a snoozed reminder") << "subject"
+                                                           << "2024-03-06 09:05:00";
+    QTest::newRow("body only keeps it") << "body"
+                                        << "2024-03-06 09:05:00";
+    QTest::newRow("start moved") << "start"
+                                 << "2024-03-06 09:45:00";
+    QTest::newRow("lead changed") << "lead"
+                                  << "2024-03-06 08:30:00";
+}
+
+void TestCalendarEditor::reminderMomentKept()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, remindTime);
+    CalendarItem call = timedItem("Call", at(6, 9), at(6, 10));
+    call.setReminder(true);
+    call.reminderMinutes = 15;
+    call.reminderDate = at(6, 9, 5);
+    const QString id = storeItem(call);
+    QCOMPARE(field("RemindTime", id).toString(), "2024-03-06 09:05:00");
+    auto editor = editorFor(*m_store->storedItem(id));
+    if (change == "subject") {
+        QTest::keyClicks(child<QLineEdit>(*editor, "teSubject"), " back");
+    } else if (change == "body") {
+        QTest::keyClicks(child<RichBodyEdit>(*editor, "TaskContent"), "notes");
+    } else if (change == "start") {
+        child<QTimeEdit>(*editor, "teStart")->setTime(QTime(10, 0));
+        child<QTimeEdit>(*editor, "teEnd")->setTime(QTime(11, 0));
+    } else {
+        auto* box = child<ReminderComboBox>(*editor, "cbReminderMinutesBeforeStart");
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), "30");
+    }
+    click(*editor, "ButtonSaveClose");
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(field("RemindTime", m_store->lastSavedItemId()).toString(), remindTime);
+}
+
+void TestCalendarEditor::failedSaveKeepsWindowOpen()
+{
+    const QString patternId = addSeriesWithException(1);
+    auto editor = editorFor(*m_store->storedItem(patternId), true);
+    m_run->t.prompter.setNextAnswer(Answer::Yes);
+    answerNextDialog<SchedulerRecurrenceDialog>([&](SchedulerRecurrenceDialog& dialog) {
+        child<QSpinBox>(dialog, "seCount")->setValue(7);
+        closeDialog(dialog, true);
+    });
+    click(*editor, "RzToolButton1");
+    QTest::keyClicks(child<QLineEdit>(*editor, "teSubject"), " moved");
+    m_run->t.prompter.messages.clear();
+    // The series' exceptions are deleted before the pattern row is written.
+    m_run->t.dm.ExecSql("CREATE TRIGGER refuse BEFORE UPDATE OF TaskTitle ON TTask WHEN new.TaskTitle <> old.TaskTitle "
+                        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    QVERIFY(m_run->t.dm.lastError().isEmpty());
+    click(*editor, "ButtonSaveClose");
+    QVERIFY(editor->isVisible());
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+    QVERIFY2(m_run->t.prompter.messages.first().contains("disk is full"),
+             qPrintable(m_run->t.prompter.messages.first()));
+    QCOMPARE(count(), 2);
+    QCOMPARE(field("RepeatStr", patternId).toString(), "FREQ=DAILY;COUNT=5");
+    QCOMPARE(field("TaskTitle", patternId).toString(), "Standup");
+    QCOMPARE(count("EventType = 3 AND ParentTaskID = ?", {patternId}), 1);
+    QVERIFY(m_store->storedItem(patternId));
+    QCOMPARE(child<QLineEdit>(*editor, "teSubject")->text(), "Standup moved");
+
+    // Once the cause is gone the same window saves what was typed.
+    m_run->t.dm.ExecSql("DROP TRIGGER refuse");
+    click(*editor, "ButtonSaveClose");
+    QVERIFY(!editor->isVisible());
+    const QString id = m_store->lastSavedItemId();
+    QCOMPARE(count(), 1);
+    QCOMPARE(field("TaskTitle", id).toString(), "Standup moved");
+    QCOMPARE(field("RepeatStr", id).toString(), "FREQ=DAILY;COUNT=7");
+    QCOMPARE(bodyOf(id, "TaskContent"), "Series notes");
 }
 
 void TestCalendarEditor::timeBoxesFollowLocale_data()

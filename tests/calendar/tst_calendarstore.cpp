@@ -35,6 +35,8 @@ private Q_SLOTS:
     void postWithNewPatternIdCarriesChildren();
     void removeOfPatternRemovesChildren();
     void deleteExceptionsKeepsPattern();
+    void writesAreAllOrNothing_data();
+    void writesAreAllOrNothing();
     void badInput_data();
     void badInput();
     void writesKeepStoreInStepWithFile_data();
@@ -450,9 +452,10 @@ void TestCalendarStore::updateShownOnOccurrenceAddsChangedOccurrence()
     QCOMPARE(set.fieldText("RemindTime"), "2024-03-12 13:50:00");
     QCOMPARE(set.fieldText("CalDisplay"), "Y");
     QVERIFY(set.fieldByName("RepeatStr").isNull());
-    // The pattern row is untouched, its body included.
+    // The pattern row is untouched, its body included; the changed occurrence carries the series' bodies.
     QCOMPARE(fileRow(pattern).value("TaskStartDate").toString(), "2024-03-04 09:00:00");
     QCOMPARE(fileRow(pattern).value("TaskContent").toByteArray(), QByteArray("pattern body"));
+    QCOMPARE(fileRow(changedId).value("TaskContent").toByteArray(), QByteArray("pattern body"));
 
     QStringList expected{changedId, CalendarStore::occurrenceId(pattern, 3)};
     expected.sort();
@@ -609,6 +612,67 @@ void TestCalendarStore::deleteExceptionsKeepsPattern()
     QVERIFY(!m_store->hasExceptions(pattern));
     QCOMPARE(shown(at(2024, 3, 4), at(2024, 3, 11)).size(), 2);
     QVERIFY(shown(at(2024, 4, 2), at(2024, 4, 3)).isEmpty());
+}
+
+void TestCalendarStore::writesAreAllOrNothing_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("write");
+    // Each trigger lets the first statements of the write pass and fails a later one.
+    QTest::newRow("series delete, pattern refused") << "BEFORE DELETE ON TTask WHEN old.EventType = 1"
+                                                    << "remove";
+    QTest::newRow("series under a new id, children refused")
+        << "BEFORE UPDATE OF ParentTaskID ON TTask WHEN old.EventType <> 1"
+        << "post new id";
+    QTest::newRow("moved occurrence, bodies refused") << "BEFORE UPDATE OF TaskContent ON TTask"
+                                                      << "move occurrence";
+}
+
+void TestCalendarStore::writesAreAllOrNothing()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, write);
+    const QString pattern = addRow({{"TaskTitle", "Series"},
+                                    {"EventType", 1},
+                                    {"RepeatStr", "FREQ=WEEKLY;BYDAY=MO,WE"},
+                                    {"TaskContent", QByteArray("pattern body")}});
+    addRow({{"EventType", 3}, {"ParentTaskID", pattern}, {"RepeatIndex", 1}});
+    addRow({{"EventType", 4}, {"ParentTaskID", pattern}, {"RepeatIndex", 2}, {"TaskStartDate", text(at(2024, 4, 2))}});
+    QVERIFY(m_store->reload());
+    const QList<SchedulerItem> before = shown(at(2024, 3, 1), at(2024, 5, 1));
+    DataSet rows;
+    QVERIFY(m_dm->OpenQueryInto(rows, "SELECT * FROM TTask ORDER BY TaskID"));
+    const int rowCount = rows.recordCount();
+    m_dm->ExecSql("CREATE TRIGGER refuse " + trigger + " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    QVERIFY2(m_dm->lastError().isEmpty(), qPrintable(m_dm->lastError()));
+
+    bool ok = true;
+    if (write == "remove") {
+        ok = m_store->remove(pattern);
+    } else if (write == "post new id") {
+        CalendarItem item = *m_store->storedItem(pattern);
+        item.id = TDM::NewGuid();
+        item.subject = "Renamed";
+        ok = m_store->post(pattern, item);
+    } else {
+        const QString shownId = CalendarStore::occurrenceId(pattern, 3);
+        CalendarItem moved = *m_store->itemForShownId(shownId);
+        moved.start = moved.start.addSecs(3600);
+        moved.finish = moved.finish.addSecs(3600);
+        ok = m_store->updateShown(shownId, moved);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(m_store->lastError().contains("disk is full"), qPrintable(m_store->lastError()));
+
+    // The file holds what it held before, and the calendar shows it.
+    DataSet after;
+    QVERIFY(m_dm->OpenQueryInto(after, "SELECT * FROM TTask ORDER BY TaskID"));
+    QCOMPARE(after.recordCount(), rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        for (int col = 0; col < rows.fieldNames().size(); ++col)
+            QCOMPARE(after.value(row, col), rows.value(row, col));
+    }
+    QCOMPARE(idsOf(shown(at(2024, 3, 1), at(2024, 5, 1))), idsOf(before));
 }
 
 void TestCalendarStore::badInput_data()

@@ -1,4 +1,7 @@
+#include "../richedit/ModalAnswer.h"
 #include "TestContext.h"
+
+#include "calendar/RecurringChoiceDialog.h"
 
 #include "calendar/CalFrameAll.h"
 #include "calendar/CalendarStore.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,6 +72,8 @@ private Q_SLOTS:
     void subjectInPlace();
     void occurrenceChangesKeepSeries();
     void failedWriteIsReported();
+    void deleteFromView_data();
+    void deleteFromView();
     void viewButtonsShowPictures();
     void taskDateLink();
     void dateTransfer();
@@ -645,6 +651,7 @@ void TestCalendarModule::occurrenceChangesKeepSeries()
             del = a;
     }
     QVERIFY(del);
+    answerNextDialog<RecurringChoiceDialog>([](RecurringChoiceDialog& dialog) { closeDialog(dialog, true); });
     del->trigger();
     QStringList shown;
     for (const SchedulerItem& item : view()->shownItems())
@@ -665,9 +672,68 @@ void TestCalendarModule::failedWriteIsReported()
     QTest::mouseMove(view(), r.center() + QPoint(0, rowHeight));
     QTest::mouseMove(view(), r.center() + QPoint(0, 2 * rowHeight));
     QTest::mouseRelease(view(), Qt::LeftButton, {}, r.center() + QPoint(0, 2 * rowHeight));
-    QCOMPARE(m_t->prompter.messages, QStringList{m_t->language.text(QStringLiteral("Lang_Hint_SaveErr"))});
+    QCOMPARE(m_t->prompter.messages.size(), 1);
+    QVERIFY(m_t->prompter.messages.first().startsWith(m_t->language.text(QStringLiteral("Lang_Hint_SaveErr")) +
+                                                      QStringLiteral("\nThe change was not saved: ")));
     // The calendar keeps showing the item where it was.
     QCOMPARE(view()->itemRect(id), r);
+}
+
+void TestCalendarModule::deleteFromView_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<int>("exceptions");
+    const QString single = QStringLiteral("Are you sure you want to delete this item? \"meeting\"");
+    const QString series =
+        QStringLiteral("Are you sure you want to delete every occurrence of the series \"meeting\"?");
+    QTest::newRow("single, yes") << "single"
+                                 << "yes" << single << 0 << 0;
+    QTest::newRow("single, no") << "single"
+                                << "no" << single << 1 << 0;
+    QTest::newRow("occurrence") << "occurrence"
+                                << "occurrence" << QString() << 2 << 1;
+    QTest::newRow("whole series") << "occurrence"
+                                  << "series" << QString() << 0 << 0;
+    QTest::newRow("choice cancelled") << "occurrence"
+                                      << "cancel" << QString() << 1 << 0;
+    QTest::newRow("pattern shown alone, no") << "bad rule"
+                                             << "no" << series << 1 << 0;
+    QTest::newRow("pattern shown alone, yes") << "bad rule"
+                                              << "yes" << series << 0 << 0;
+}
+
+void TestCalendarModule::deleteFromView()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(int, rowsLeft);
+    QFETCH(int, exceptions);
+    const QString id = addItem("meeting", QDateTime(Today, QTime(9, 0)), QDateTime(Today, QTime(10, 0)), "Y");
+    if (kind != "single") {
+        const QString rule = kind == "bad rule" ? "no rule at all" : "FREQ=DAILY;COUNT=3";
+        QCOMPARE(m_t->dm.ExecSql("UPDATE TTask SET EventType = 1, RepeatStr = ? WHERE TaskAutoID = ?", {rule, id}), 1);
+    }
+    showForm();
+    const QString shownId = kind == "occurrence" ? CalendarStore::occurrenceId(id, 0) : id;
+    view()->setCurrentItem(shownId);
+    QCOMPARE(view()->currentItemId(), shownId);
+    if (kind == "occurrence") {
+        answerNextDialog<RecurringChoiceDialog>([answer](RecurringChoiceDialog& dialog) {
+            (answer == "series" ? dialog.seriesButton() : dialog.occurrenceButton())->click();
+            closeDialog(dialog, answer != "cancel");
+        });
+    } else {
+        m_t->prompter.setNextAnswer(answer == "yes" ? Prompter::Answer::Yes : Prompter::Answer::No);
+    }
+    QTest::keyClick(view(), Qt::Key_Delete);
+    QCOMPARE(m_t->prompter.deleteQuestions, question.isEmpty() ? QStringList() : QStringList{question});
+    m_t->dm.OpenQuery(QStringLiteral("SELECT count(*), sum(EventType = 3) FROM TTask"));
+    QCOMPARE(m_t->dm.DMQuery.value(0, 0).toInt(), rowsLeft);
+    QCOMPARE(m_t->dm.DMQuery.value(0, 1).toInt(), exceptions);
 }
 
 void TestCalendarModule::viewButtonsShowPictures()
