@@ -164,6 +164,27 @@ constexpr std::array kKeys{
     LanguageKey{"LOGIN", "Lang_Login_PWDForm_NewPwd2", "Verify Password"},
     LanguageKey{"LOGIN", "Lang_Login_PWDForm_ErrorMsg1", "Old Password Error!"},
     LanguageKey{"LOGIN", "Lang_Login_PWDForm_ErrorMsg2", "New Password and verify not equal"},
+    LanguageKey{"LOGIN", "Lang_Login_PWDForm_ErrorMsg3",
+                "The new password could not be saved; the old password still applies."},
+    LanguageKey{
+        "LOGIN", "Lang_Login_SettingsUnreadable",
+        "This settings file could not be read. It is left as it is, and settings changed now are not saved in it:"},
+    LanguageKey{"LOGIN", "Lang_Login_FolderNotSaved",
+                "The list of data folders could not be saved. This data folder can be used now, but it will not be "
+                "offered at the next start:"},
+    LanguageKey{"LOGIN", "Lang_Login_RehashFailed",
+                "Your password was accepted, but it could not be stored in its safer form. This will be tried again at "
+                "the next login."},
+    LanguageKey{"LOGIN", "Lang_Login_DbCannotOpen", "The database of this data folder cannot be opened:"},
+    LanguageKey{"LOGIN", "Lang_Login_DbDamaged", "The file is damaged or is not a database."},
+    LanguageKey{"LOGIN", "Lang_Login_DbNewer",
+                "It was made by a newer version of Daycairn. Open it with that version."},
+    LanguageKey{"LOGIN", "Lang_Login_DbForeign", "It is not a Daycairn database: a table is missing."},
+    LanguageKey{"LOGIN", "Lang_Login_PwdTooCostly",
+                "The stored password of this account asks for far more memory or time than Daycairn uses, so it was "
+                "not checked. The database may come from another program or may have been altered."},
+    LanguageKey{"LOGIN", "Lang_Login_PwdDamaged",
+                "The stored password of this account is damaged and cannot be checked."},
     LanguageKey{"MODUAL", "Lang_MODUAL_Caption", "Modual Management"},
     LanguageKey{"MODUAL", "Lang_MODUAL_New", "New"},
     LanguageKey{"MODUAL", "Lang_MODUAL_Save", "Save"},

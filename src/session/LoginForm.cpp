@@ -28,6 +28,26 @@ bool isBlank(const QString& text)
 {
     return text.trimmed().isEmpty();
 }
+
+// Why a data folder's database cannot be used, from the data module's own words.
+QString databaseMessage(const LanguageStrings& lang, const QString& path, const QString& error)
+{
+    QString reason;
+    if (error.contains(QLatin1String("newer version")))
+        reason = lang.text(QStringLiteral("Lang_Login_DbNewer"));
+    else if (error.contains(QLatin1String("(no table")))
+        reason = lang.text(QStringLiteral("Lang_Login_DbForeign"));
+    else if (error.contains(QLatin1String("is not a database")) || error.contains(QLatin1String("malformed")))
+        reason = lang.text(QStringLiteral("Lang_Login_DbDamaged"));
+    else
+        reason = error;
+    return lang.text(QStringLiteral("Lang_Login_DbCannotOpen")) + QLatin1Char('\n') + path + QLatin1Char('\n') + reason;
+}
+
+QString fileMessage(const LanguageStrings& lang, const char* key, const QString& path, const QString& error)
+{
+    return lang.text(QLatin1String(key)) + QLatin1Char('\n') + path + QStringLiteral("\n(") + error + QLatin1Char(')');
+}
 } // namespace
 
 TFormLogin::TFormLogin(AppContext& context, QWidget* parent)
@@ -101,6 +121,9 @@ void TFormLogin::FormShow()
     }
 
     const ProgramSettings::FolderList list = m_context.program.listDataFolders();
+    if (!list.readError.isEmpty())
+        tellOnce(fileMessage(m_context.language, "Lang_Login_SettingsUnreadable", m_context.program.settingsFilePath(),
+                             list.readError));
     // On re-entry the folder is fixed to the one the main window works on.
     const QString wanted = m_reEntry ? m_context.settings.dataFolder() : list.selected;
     {
@@ -159,27 +182,41 @@ bool TFormLogin::RefreshAccount()
 {
     const QString folder = selectedFolder();
     QString account;
-    if (!isBlank(folder)) {
-        const QString path = ProgramSettings::databasePath(folder);
+    QString problem;
+    const QString path = ProgramSettings::databasePath(folder);
+    if (!isBlank(folder) && QFileInfo(path).isFile()) {
         TDM& dm = m_context.dm;
         // While the main window exists it keeps working on this connection: never drop it here.
         const bool keepConnection = m_mainForm && dm.isConnected() && dm.databasePath() == path;
-        if (QFileInfo(path).isFile() && (keepConnection || dm.OpenDatabase(path) == TDM::OpenResult::Opened)) {
+        if (keepConnection || dm.OpenDatabase(path) == TDM::OpenResult::Opened) {
             dm.OpenQuery(QStringLiteral("SELECT UserName FROM UserInfo"));
             try {
-                if (dm.DMQuery.isOpen() && dm.DMQuery.recordCount() > 0) {
+                if (!dm.DMQuery.isOpen()) {
+                    problem = dm.lastError();
+                } else if (dm.DMQuery.recordCount() > 0) {
                     dm.DMQuery.first();
                     account = dm.DMQuery.fieldText(QStringLiteral("UserName")).trimmed();
                 }
-            } catch (const DataError&) {
-                account.clear();
+            } catch (const DataError& error) {
+                problem = QString::fromUtf8(error.what());
             }
             dm.DMQuery.close();
             if (!keepConnection)
                 dm.CloseDatabase();
+        } else {
+            problem = dm.lastError();
         }
     }
 
+    if (!problem.isEmpty()) {
+        // A database that is there but cannot be used is no folder without an account: a new account
+        // could not be made over it, so say why instead of offering one.
+        m_ui->RzButtonNewuser->hide();
+        m_ui->CBUser->clear();
+        m_ui->EditPassword->clear();
+        m_context.prompter.warning(databaseMessage(m_context.language, path, problem));
+        return false;
+    }
     if (account.isEmpty()) {
         m_ui->RzButtonNewuser->show();
         m_ui->CBUser->clear();
@@ -188,8 +225,18 @@ bool TFormLogin::RefreshAccount()
     }
     m_ui->CBUser->setText(account);
     m_ui->RzButtonNewuser->hide();
-    m_context.program.registerDataFolder(folder);
+    QString notSaved;
+    if (!m_context.program.registerDataFolder(folder, &notSaved))
+        tellOnce(fileMessage(m_context.language, "Lang_Login_FolderNotSaved", folder, notSaved));
     return false;
+}
+
+void TFormLogin::tellOnce(const QString& message)
+{
+    if (m_told.contains(message))
+        return;
+    m_told.insert(message);
+    m_context.prompter.warning(message);
 }
 
 void TFormLogin::CBDataFolderChange()
@@ -245,10 +292,15 @@ void TFormLogin::OpenNewUserWindow()
 
 void TFormLogin::RzButtonLoginClick()
 {
+    const LanguageStrings& lang = m_context.language;
     const QString folder = selectedFolder();
     m_context.settings.setDataFolder(folder);
-    if (!isBlank(folder))
+    if (!isBlank(folder)) {
         m_context.settings.LoadUserSettings();
+        if (!m_context.settings.readError().isEmpty())
+            tellOnce(fileMessage(lang, "Lang_Login_SettingsUnreadable", m_context.settings.filePath(),
+                                 m_context.settings.readError()));
+    }
 
     const QString path = ProgramSettings::databasePath(folder);
     if (isBlank(folder) || !QFileInfo(path).isFile()) {
@@ -258,8 +310,13 @@ void TFormLogin::RzButtonLoginClick()
 
     TDM& dm = m_context.dm;
     const bool keepConnection = m_mainForm && dm.isConnected() && dm.databasePath() == path;
+    auto cannotOpen = [&](const QString& error) {
+        if (!keepConnection)
+            dm.CloseDatabase();
+        m_context.prompter.warning(databaseMessage(lang, path, error));
+    };
     if (!keepConnection && dm.OpenDatabase(path) != TDM::OpenResult::Opened) {
-        dm.CloseDatabase();
+        cannotOpen(dm.lastError());
         return;
     }
 
@@ -267,37 +324,53 @@ void TFormLogin::RzButtonLoginClick()
     dm.OpenQuery(QStringLiteral("SELECT rowid AS RowKey, PWD FROM UserInfo WHERE UserName = ?"),
                  {m_ui->CBUser->text()});
     if (!dm.DMQuery.isOpen()) {
-        dm.CloseDatabase();
+        cannotOpen(dm.lastError());
         return;
     }
     qint64 matchedRow = -1;
     bool needsRehash = false;
+    // Why no row matched, when a stored form could not be checked at all.
+    PasswordHash::Check unchecked = PasswordHash::Check::Wrong;
     try {
         for (dm.DMQuery.first(); !dm.DMQuery.eof() && matchedRow < 0; dm.DMQuery.next()) {
             const PasswordHash::Check check = PasswordHash::verify(dm.DMQuery.fieldText(QStringLiteral("PWD")), typed);
-            if (check != PasswordHash::Check::Wrong) {
+            if (check == PasswordHash::Check::Correct || check == PasswordHash::Check::CorrectNeedsRehash) {
                 matchedRow = dm.DMQuery.fieldByName(QStringLiteral("RowKey")).toLongLong();
                 needsRehash = check == PasswordHash::Check::CorrectNeedsRehash;
+            } else if (check != PasswordHash::Check::Wrong) {
+                unchecked = check;
             }
         }
-    } catch (const DataError&) {
-        dm.CloseDatabase();
+    } catch (const DataError& error) {
+        dm.DMQuery.close();
+        cannotOpen(QString::fromUtf8(error.what()));
         return;
     }
     dm.DMQuery.close();
 
     if (matchedRow < 0) {
-        m_context.prompter.warning(kWrongPassword);
+        if (unchecked == PasswordHash::Check::TooCostly)
+            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdTooCostly")));
+        else if (unchecked == PasswordHash::Check::Damaged)
+            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdDamaged")));
+        else
+            m_context.prompter.warning(kWrongPassword);
         return;
     }
     if (needsRehash) {
-        // A password kept in the clear or with weak parameters is replaced by today's hash form.
+        // A password kept in the clear or with weak parameters is replaced by today's hash form. The password
+        // was right: when the new form cannot be stored (a read-only database, a full disk) the user still gets
+        // in, the old form stays and the next login tries again.
         const QString stored = PasswordHash::hash(typed);
-        if (stored.isEmpty() ||
-            dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ? WHERE rowid = ?"), {stored, matchedRow}) != 1) {
-            dm.CloseDatabase();
-            return;
+        bool rehashed = false;
+        if (!stored.isEmpty()) {
+            TDM::Transaction work(dm);
+            const bool changed =
+                dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ? WHERE rowid = ?"), {stored, matchedRow}) == 1;
+            rehashed = work.commit() && changed;
         }
+        if (!rehashed)
+            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_RehashFailed")));
     }
     LoginSucceeded();
 }

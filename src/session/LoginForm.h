@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -55,6 +56,8 @@ private:
     void CloseFlagChange();
     void NeedReEnterPasswordChange();
 
+    /// Shows a message about a file once per run: the login window is shown again and again.
+    void tellOnce(const QString& message);
     QString selectedFolder() const;
     void updateFolderTip();
 
@@ -63,4 +66,5 @@ private:
     std::unique_ptr<TMainForm> m_mainForm;
     bool m_reEntry = false;
     bool m_centred = false;
+    QSet<QString> m_told;
 };

@@ -6,10 +6,7 @@
 #include "session/Account.h"
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
-#include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
-
-#include <QFile>
 
 TFormNewUser::TFormNewUser(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -69,37 +66,32 @@ void TFormNewUser::RzButtonFinishClick()
         return;
     }
 
-    const QString database = ProgramSettings::databasePath(m_folder);
     const QString settingsTarget = ProgramSettings::userSettingsPath(m_folder);
-    const Account::CopyResult copied = Account::copyTemplates(m_context.program, m_folder);
-    if (copied.failedCopy == 1) {
+    const Account::CreateResult made =
+        Account::create(m_context.dm, m_context.program, m_folder, name, m_ui->NewPassword->text());
+    if (made.failedCopy == 1) {
         prompter.warning(QStringLiteral("(Account Create)File Create Error 1-: ") +
-                         QString::number(copied.error.value()));
+                         QString::number(made.error.value()));
         return;
     }
-    if (copied.failedCopy == 2) {
+    if (made.failedCopy == 2) {
         prompter.warning(QStringLiteral("(Account Create)File Create Error 2-: ") +
-                         QString::number(copied.error.value()));
+                         QString::number(made.error.value()));
         prompter.warning(QStringLiteral("From: ") + m_context.program.templateUserSettingsPath() +
                          QStringLiteral(" to:") + settingsTarget);
         return;
     }
-
-    // The account row makes the folder usable; without it the copies would only block the next attempt.
-    TDM& dm = m_context.dm;
-    if (dm.OpenDatabase(database) != TDM::OpenResult::Opened ||
-        !Account::addAccount(dm, name, m_ui->NewPassword->text())) {
-        const QString reason =
-            dm.lastError().isEmpty() ? QStringLiteral("the account could not be stored") : dm.lastError();
-        dm.CloseDatabase();
-        QFile::remove(database);
-        QFile::remove(settingsTarget);
-        prompter.warning(QStringLiteral("(Account Create)") + reason);
+    if (!made.storeError.isEmpty()) {
+        prompter.warning(QStringLiteral("(Account Create)") + made.storeError);
         return;
     }
-    m_context.program.registerDataFolder(m_folder);
+
+    // The account exists either way; a program folder that cannot be written only loses the folder list entry.
+    QString notSaved;
+    if (!m_context.program.registerDataFolder(m_folder, &notSaved))
+        prompter.warning(lang.text(QStringLiteral("Lang_Login_FolderNotSaved")) + QLatin1Char('\n') + m_folder +
+                         QStringLiteral("\n(") + notSaved + QLatin1Char(')'));
     if (m_accountCreated)
         m_accountCreated(name);
-    dm.CloseDatabase();
     accept();
 }

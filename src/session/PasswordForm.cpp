@@ -40,22 +40,30 @@ void TFormPassword::ApplyLanguage()
     m_ui->PasswordVerify->setAccessibleName(m_ui->Label_PasswordVerify->text());
 }
 
-bool TFormPassword::oldPasswordMatches()
+PasswordHash::Check TFormPassword::checkOldPassword()
 {
     TDM& dm = m_context.dm;
     dm.OpenQuery(QStringLiteral("SELECT PWD FROM UserInfo"));
     if (!dm.DMQuery.isOpen())
-        return false;
-    bool matches = false;
+        return PasswordHash::Check::Wrong;
+    // A row that matches wins; otherwise the most telling reason why none did.
+    PasswordHash::Check result = PasswordHash::Check::Wrong;
     try {
-        for (dm.DMQuery.first(); !dm.DMQuery.eof() && !matches; dm.DMQuery.next())
-            matches = PasswordHash::verify(dm.DMQuery.fieldText(QStringLiteral("PWD")), m_ui->OldPassword->text()) !=
-                      PasswordHash::Check::Wrong;
+        for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
+            const PasswordHash::Check check =
+                PasswordHash::verify(dm.DMQuery.fieldText(QStringLiteral("PWD")), m_ui->OldPassword->text());
+            if (check == PasswordHash::Check::Correct || check == PasswordHash::Check::CorrectNeedsRehash) {
+                result = check;
+                break;
+            }
+            if (check != PasswordHash::Check::Wrong)
+                result = check;
+        }
     } catch (const DataError&) {
-        matches = false;
+        result = PasswordHash::Check::Wrong;
     }
     dm.DMQuery.close();
-    return matches;
+    return result;
 }
 
 void TFormPassword::RzButtonFinishClick()
@@ -66,13 +74,32 @@ void TFormPassword::RzButtonFinishClick()
         m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PWDForm_ErrorMsg2")));
         return;
     }
-    if (!oldPasswordMatches()) {
+    switch (checkOldPassword()) {
+    case PasswordHash::Check::Correct:
+    case PasswordHash::Check::CorrectNeedsRehash:
+        break;
+    case PasswordHash::Check::TooCostly:
+        m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PwdTooCostly")));
+        return;
+    case PasswordHash::Check::Damaged:
+        m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PwdDamaged")));
+        return;
+    case PasswordHash::Check::Wrong:
         m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PWDForm_ErrorMsg1")));
         return;
     }
-    // One account per data folder: every row takes the new password.
+    // One account per data folder: every row takes the new password, all of them or none.
     const QString stored = PasswordHash::hash(m_ui->NewPassword->text());
-    if (!stored.isEmpty())
-        m_context.dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ?"), {stored});
+    TDM& dm = m_context.dm;
+    bool saved = false;
+    if (!stored.isEmpty()) {
+        TDM::Transaction work(dm);
+        const bool changed = dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ?"), {stored}) > 0;
+        saved = work.commit() && changed;
+    }
+    if (!saved) {
+        m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PWDForm_ErrorMsg3")));
+        return;
+    }
     accept();
 }

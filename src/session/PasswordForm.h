@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/PasswordHash.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -25,7 +27,7 @@ public:
 private:
     void ApplyLanguage();
     void RzButtonFinishClick();
-    bool oldPasswordMatches();
+    PasswordHash::Check checkOldPassword();
 
     AppContext& m_context;
     std::unique_ptr<Ui::TFormPassword> m_ui;

@@ -70,6 +70,24 @@ inline bool makeAccount(const TestContext& t, const QString& folder, const QStri
     return ok;
 }
 
+/// Runs one statement on a database file through a connection of the test's own.
+inline bool runSql(const QString& path, const QString& sql)
+{
+    const QString connection = QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
 inline QString iniValue(const TestContext& t, const QString& section, const QString& key)
 {
     return IniFile(t.program.settingsFilePath()).readString(section, key, QStringLiteral("<missing>"));

@@ -7,9 +7,11 @@
 #include "session/PasswordHash.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,7 +40,13 @@ private Q_SLOTS:
     void closeFlagEndsTheRun();
     void changedPasswordIsNeededAtReEntry();
     void choosingFolders();
-    void folderHoldingAFileThatIsNotADatabase();
+    void databasesThatCannotBeOpened_data();
+    void databasesThatCannotBeOpened();
+    void hostileStoredHashes_data();
+    void hostileStoredHashes();
+    void legacyPasswordThatCannotBeRehashed();
+    void filesTheLoginCannotUse_data();
+    void filesTheLoginCannotUse();
 
 private:
     TFormLogin& login();
@@ -377,32 +385,187 @@ void TestLogin::choosingFolders()
     QCOMPARE(iniValue(*m_t, "FOLDER", "FOLDER NUM"), QStringLiteral("2"));
 }
 
-void TestLogin::folderHoldingAFileThatIsNotADatabase()
+void TestLogin::databasesThatCannotBeOpened_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reasonKey");
+    QTest::newRow("text file") << "text"
+                               << "Lang_Login_DbDamaged";
+    QTest::newRow("damaged pages") << "damaged"
+                                   << "Lang_Login_DbDamaged";
+    QTest::newRow("newer version") << "newer"
+                                   << "Lang_Login_DbNewer";
+    QTest::newRow("database of another program") << "foreign"
+                                                 << "Lang_Login_DbForeign";
+}
+
+void TestLogin::databasesThatCannotBeOpened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reasonKey);
     const QString folder = m_t->folders.dataFolder();
     const QString database = ProgramSettings::databasePath(folder);
-    TestFolders::writeFile(database, "my notes, not a database\n");
+    QVERIFY(makeAccount(*m_t, folder, QStringLiteral("Ann"), PasswordHash::hash(QStringLiteral("pw"))));
     QVERIFY(m_t->program.registerDataFolder(folder));
+    if (kind == QLatin1String("text")) {
+        TestFolders::writeFile(database, "my notes, not a database\n");
+    } else if (kind == QLatin1String("damaged")) {
+        // The first page (the list of tables) stays; the pages of the tables are overwritten.
+        QByteArray bytes = TestFolders::readFile(database);
+        QVERIFY(bytes.size() > 8192);
+        bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\xA5'));
+        TestFolders::writeFile(database, bytes);
+    } else if (kind == QLatin1String("newer")) {
+        QVERIFY(runSql(database, QStringLiteral("PRAGMA user_version = %1").arg(TDM::SchemaVersion + 1)));
+    } else {
+        QFile::remove(database);
+        QVERIFY(runSql(database, QStringLiteral("CREATE TABLE Notes (Body TEXT)")));
+    }
+    const QByteArray before = TestFolders::readFile(database);
+    const QString message = m_t->language.text(QStringLiteral("Lang_Login_DbCannotOpen")) + QLatin1Char('\n') +
+                            database + QLatin1Char('\n') + m_t->language.text(reasonKey);
 
-    const auto answered = whenModal<TFormNewUser>([](TFormNewUser* window) {
-        window->findChild<QLineEdit*>(QStringLiteral("AccountName"))->setText(QStringLiteral("Ann"));
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("RzButtonFinish")), Qt::LeftButton);
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("RzButtonClose")), Qt::LeftButton);
-    });
+    // Shown with the folder: the reason, and no new-account window over a database that is there.
+    const auto offered = whenModal<TFormNewUser>([](TFormNewUser* window) { window->reject(); });
     login().show();
-    QTRY_VERIFY(*answered);
-    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(m_t->prompter.messages,
-             QStringList{QStringLiteral("(Account Create)File Create Error 1-: %1").arg(EEXIST)});
-    QCOMPARE(TestFolders::readFile(database), QByteArray("my notes, not a database\n"));
+    QTest::qWait(50);
+    QVERIFY(!*offered);
+    QCOMPARE(m_t->prompter.messages, QStringList{message});
     QCOMPARE(child<QLineEdit>("CBUser")->text(), QString());
+    QVERIFY(!child<QPushButton>("RzButtonNewuser")->isVisibleTo(&login()));
 
-    // Login cannot open it: nothing is shown and nothing stays connected.
-    loginWith(QString());
-    QCOMPARE(m_t->prompter.messages.size(), 1);
+    // Login says it again; nothing opens, nothing stays connected, the file is as it was.
+    loginWith(QStringLiteral("pw"));
+    QCOMPARE(m_t->prompter.messages, QStringList({message, message}));
     QCOMPARE(login().mainForm(), nullptr);
     QVERIFY(!m_t->dm.isConnected());
-    QCOMPARE(TestFolders::readFile(database), QByteArray("my notes, not a database\n"));
+    QCOMPARE(TestFolders::readFile(database), before);
+}
+
+void TestLogin::hostileStoredHashes_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("messageKey");
+    const QString tail = QStringLiteral("$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g");
+    const QString costly = QStringLiteral("Lang_Login_PwdTooCostly");
+    const QString damaged = QStringLiteral("Lang_Login_PwdDamaged");
+    QTest::newRow("4 GiB and 1000 passes") << "$argon2id$v=19$m=4194304,t=1000,p=1" + tail << costly;
+    QTest::newRow("more memory than ours") << "$argon2id$v=19$m=131072,t=1,p=1" + tail << costly;
+    QTest::newRow("more passes than ours") << "$argon2id$v=19$m=65536,t=3,p=1" + tail << costly;
+    QTest::newRow("argon2i, huge memory") << "$argon2i$v=19$m=2097152,t=3,p=1" + tail << costly;
+    QTest::newRow("without version, huge passes") << "$argon2id$m=65536,t=4000000,p=1" + tail << costly;
+    QTest::newRow("scheme only") << "$argon2id$" << damaged;
+    QTest::newRow("no salt, no hash") << "$argon2id$v=19$m=65536,t=2,p=1$" << damaged;
+    QTest::newRow("empty costs") << "$argon2id$v=19$m=,t=,p=$" + tail.mid(1) << damaged;
+    QTest::newRow("cost beyond any integer") << "$argon2id$v=19$m=99999999999999999999,t=2,p=1" + tail << damaged;
+    QTest::newRow("negative cost") << "$argon2id$v=19$m=-1,t=2,p=1" + tail << damaged;
+    QTest::newRow("no passes") << "$argon2id$v=19$m=65536,t=0,p=1" + tail << damaged;
+    QTest::newRow("costs out of order") << "$argon2id$v=19$t=2,m=65536,p=1" + tail << damaged;
+    QTest::newRow("other scheme") << "$argon2x$v=19$m=65536,t=2,p=1" + tail << damaged;
+    QTest::newRow("not ASCII") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$密码$密码") << damaged;
+    QTest::newRow("very long") << "$argon2id$v=19$m=8,t=1,p=1$" + QString(100000, u'A') + "$AAAA" << damaged;
+}
+
+void TestLogin::hostileStoredHashes()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, messageKey);
+    showAccount(stored);
+
+    QElapsedTimer clock;
+    clock.start();
+    loginWith(QStringLiteral("pw"));
+    QVERIFY2(clock.elapsed() < 3000, "a stored hash must not decide how long the check takes");
+    QCOMPARE(m_t->prompter.messages, QStringList{m_t->language.text(messageKey)});
+    QCOMPARE(login().mainForm(), nullptr);
+    QCOMPARE(accounts(m_t->folders.dataFolder())[0].pwd, stored);
+}
+
+void TestLogin::legacyPasswordThatCannotBeRehashed()
+{
+    // The password is right, so the user gets in; the plain form stays and the next login tries again.
+    showAccount(QStringLiteral("pw"));
+    const QString database = ProgramSettings::databasePath(m_t->folders.dataFolder());
+    QVERIFY(runSql(database, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON UserInfo "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+    loginWith(QStringLiteral("pw"));
+    QCOMPARE(m_t->prompter.messages, QStringList{m_t->language.text(QStringLiteral("Lang_Login_RehashFailed"))});
+    QVERIFY(login().mainForm() && login().mainForm()->isVisible());
+    QCOMPARE(accounts(m_t->folders.dataFolder())[0].pwd, QStringLiteral("pw"));
+
+    QVERIFY(runSql(database, QStringLiteral("DROP TRIGGER refuse")));
+    Q_EMIT login().mainForm()->NeedReEnterPassword();
+    loginWith(QStringLiteral("pw"));
+    QCOMPARE(m_t->prompter.messages.size(), 1);
+    QVERIFY(accounts(m_t->folders.dataFolder())[0].pwd.startsWith(QLatin1String("$argon2id$")));
+}
+
+void TestLogin::filesTheLoginCannotUse_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("messageKeys");
+    QTest::newRow("user settings not readable")
+        << "user settings" << QStringList{QStringLiteral("Lang_Login_SettingsUnreadable")};
+    QTest::newRow("program settings not readable")
+        << "program settings"
+        << QStringList{QStringLiteral("Lang_Login_SettingsUnreadable"), QStringLiteral("Lang_Login_FolderNotSaved")};
+    QTest::newRow("read-only program folder")
+        << "read-only program folder" << QStringList{QStringLiteral("Lang_Login_FolderNotSaved")};
+}
+
+void TestLogin::filesTheLoginCannotUse()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, messageKeys);
+    const QString folder = m_t->folders.dataFolder();
+    const QString programFolder = m_t->folders.programFolder();
+    const QString userFile = ProgramSettings::userSettingsPath(folder);
+    const QString programFile = m_t->program.settingsFilePath();
+    QVERIFY(makeAccount(*m_t, folder, QStringLiteral("Ann"), PasswordHash::hash(QStringLiteral("pw"))));
+    QString unreadable;
+    if (kind == QLatin1String("user settings")) {
+        QVERIFY(m_t->program.registerDataFolder(folder));
+        QVERIFY(QFile::remove(userFile) && QDir().mkpath(userFile)); // a folder where the file should be
+        unreadable = userFile;
+    } else if (kind == QLatin1String("program settings")) {
+        TestFolders::writeFile(programFile, QByteArray("[FOLDER]\nFOLDER NUM=1\n\0binary", 29));
+        unreadable = programFile;
+    } else {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), programFolder});
+        QFile probe(programFolder + QStringLiteral("probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), programFolder});
+            QSKIP("this machine cannot make a folder read-only");
+        }
+    }
+    const QByteArray programBefore = TestFolders::readFile(programFile);
+
+    // The folder is chosen with "..." (a list that cannot be read offers none); the login goes on.
+    login().show();
+    if (kind != QLatin1String("user settings")) {
+        m_t->folderChooser.folders = {folder};
+        QTest::mouseClick(child<QPushButton>("DataFolderSelect"), Qt::LeftButton);
+    }
+    QCOMPARE(child<QLineEdit>("CBUser")->text(), QStringLiteral("Ann"));
+    loginWith(QStringLiteral("pw"));
+    Q_EMIT login().mainForm()->NeedReEnterPassword(); // shown again: nothing is said twice
+    loginWith(QStringLiteral("pw"));
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), programFolder});
+
+    QVERIFY(login().mainForm() && login().mainForm()->isVisible());
+    QCOMPARE(m_t->prompter.messages.size(), messageKeys.size());
+    for (qsizetype i = 0; i < messageKeys.size(); ++i) {
+        const QString& shown = m_t->prompter.messages[i];
+        QVERIFY2(shown.startsWith(m_t->language.text(messageKeys[i])), qPrintable(shown));
+        if (messageKeys[i] == QLatin1String("Lang_Login_SettingsUnreadable"))
+            QVERIFY(shown.contains(unreadable));
+    }
+    // Nothing was written over what could not be read; the folder stays offered for this run.
+    QCOMPARE(TestFolders::readFile(programFile), programBefore);
+    QVERIFY(QFileInfo(userFile).isDir() == (kind == QLatin1String("user settings")));
+    QCOMPARE(child<QComboBox>("CBDataFolder")->currentText(), folder);
 }
 
 QTEST_MAIN(TestLogin)

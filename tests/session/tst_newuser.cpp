@@ -26,7 +26,8 @@ private Q_SLOTS:
     void neverReplacesDatabase();
     void reportsCopyFailures_data();
     void reportsCopyFailures();
-    void damagedTemplateLeavesNothingBehind();
+    void failedCreationCanBeRetried_data();
+    void failedCreationCanBeRetried();
     void listedFolderIsNotListedTwice();
     void cancelWritesNothing();
 
@@ -227,29 +228,70 @@ void TestNewUser::reportsCopyFailures()
                                               QStringLiteral("From: ") + source + QStringLiteral(" to:") + target};
     QCOMPARE(m_t->prompter.messages, expected);
     QVERIFY(m_window->isVisible());
-    // What was copied before the failure stays; nothing was registered.
-    QCOMPARE(QFile::exists(ProgramSettings::databasePath(folder)), !databaseTemplateMissing);
-    QVERIFY(!QFile::exists(target));
+    // What the failed attempt copied is gone again; nothing was registered.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!QFile::exists(m_t->program.settingsFilePath()));
-    if (!databaseTemplateMissing)
-        QVERIFY(accounts(folder).isEmpty());
 }
 
-void TestNewUser::damagedTemplateLeavesNothingBehind()
+void TestNewUser::failedCreationCanBeRetried_data()
 {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("template settings missing")
+        << "settings missing" << QStringLiteral("(Account Create)File Create Error 2-: %1").arg(ENOENT);
+    QTest::newRow("template database damaged") << "database damaged"
+                                               << "(Account Create)";
+    QTest::newRow("account row refused") << "row refused"
+                                         << "(Account Create)";
+}
+
+void TestNewUser::failedCreationCanBeRetried()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
     const QString folder = m_t->folders.dataFolder();
-    TestFolders::writeFile(m_t->program.templateDatabasePath(), QByteArray("not a database").repeated(100));
+    const QString databaseTemplate = m_t->program.templateDatabasePath();
+    const QString settingsTemplate = m_t->program.templateUserSettingsPath();
+    const QByteArray databaseBytes = TestFolders::readFile(databaseTemplate);
+    const QByteArray settingsBytes = TestFolders::readFile(settingsTemplate);
+    // Settings of an earlier account in this folder: kept whole unless an account is made.
+    const QString userFile = ProgramSettings::userSettingsPath(folder);
+    TestFolders::writeFile(userFile, "[MAIN]\nMainDefaultModual=NavPagePlan\n");
+    if (failure == QLatin1String("settings missing")) {
+        QVERIFY(QFile::remove(settingsTemplate));
+    } else if (failure == QLatin1String("database damaged")) {
+        TestFolders::writeFile(databaseTemplate, QByteArray("not a database").repeated(100));
+    } else {
+        QVERIFY(runSql(databaseTemplate, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON UserInfo "
+                                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    }
 
     finish(folder, QStringLiteral("Ann"), QStringLiteral("pw"), QStringLiteral("pw"));
 
-    QCOMPARE(m_t->prompter.messages.size(), 1);
-    QVERIFY(m_t->prompter.messages.first().startsWith(QStringLiteral("(Account Create)")));
+    QVERIFY(!m_t->prompter.messages.isEmpty());
+    QVERIFY2(m_t->prompter.messages.first().startsWith(message), qPrintable(m_t->prompter.messages.first()));
     QVERIFY(m_window->isVisible());
     QVERIFY(m_handedBack.isEmpty());
-    // Nothing half-made stays to block the next attempt, and the folder is not listed.
-    QVERIFY(!QFile::exists(ProgramSettings::databasePath(folder)));
-    QVERIFY(!QFile::exists(ProgramSettings::userSettingsPath(folder)));
+    QVERIFY(!m_t->dm.isConnected());
+    // Nothing half-made stays to block the next attempt, the old settings are untouched, nothing is listed.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("DCRNUser.mms")});
+    QCOMPARE(TestFolders::readFile(userFile), QByteArray("[MAIN]\nMainDefaultModual=NavPagePlan\n"));
     QVERIFY(!QFile::exists(m_t->program.settingsFilePath()));
+
+    // With the templates whole again, Finish in the same window makes the account.
+    TestFolders::writeFile(databaseTemplate, databaseBytes);
+    TestFolders::writeFile(settingsTemplate, settingsBytes);
+    m_t->prompter.messages.clear();
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("RzButtonFinish")), Qt::LeftButton);
+    QCOMPARE(m_t->prompter.messages, QStringList());
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_handedBack, QStringList{QStringLiteral("Ann")});
+    const QList<Account> rows = accounts(folder);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(PasswordHash::verify(rows[0].pwd, QStringLiteral("pw")), PasswordHash::Check::Correct);
+    QCOMPARE(TestFolders::readFile(userFile), settingsBytes);
+    QCOMPARE(iniValue(*m_t, "FOLDER", "FOLDER1"), folder);
 }
 
 void TestNewUser::listedFolderIsNotListedTwice()

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void unreadableAccountIsOldPasswordError();
+    void failedUpdateKeepsOldPasswordAndWindow();
     void cancelKeepsPassword();
 
 private:
@@ -146,6 +147,34 @@ void TestPassword::unreadableAccountIsOldPasswordError()
     save(QStringLiteral("any"), QStringLiteral("new"), QStringLiteral("new"));
     QVERIFY(m_window->isVisible());
     QCOMPARE(errorMsg(), QStringLiteral("Old Password Error!"));
+}
+
+void TestPassword::failedUpdateKeepsOldPasswordAndWindow()
+{
+    const QString stored = PasswordHash::hash(QStringLiteral("Secret"));
+    QVERIFY(makeAccount(*m_t, m_t->folders.dataFolder(), QStringLiteral("Ann"), stored));
+    const QString database = ProgramSettings::databasePath(m_t->folders.dataFolder());
+    // A second row, so that a change of only some rows would show.
+    QVERIFY(runSql(database, QStringLiteral("INSERT INTO UserInfo (UserName, PWD) VALUES ('Ann', 'Secret')")));
+    QVERIFY(runSql(database, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON UserInfo WHEN old.rowid > 1 "
+                                            "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    QCOMPARE(m_t->dm.OpenDatabase(database), TDM::OpenResult::Opened);
+
+    save(QStringLiteral("Secret"), QStringLiteral("new"), QStringLiteral("new"));
+
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(errorMsg(), m_t->language.text(QStringLiteral("Lang_Login_PWDForm_ErrorMsg3")));
+    const QList<Account> rows = accounts(m_t->folders.dataFolder());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].pwd, stored);
+    QCOMPARE(rows[1].pwd, QStringLiteral("Secret"));
+
+    // Once the update can be made, the same window saves it.
+    QVERIFY(m_t->dm.ExecSql(QStringLiteral("DROP TRIGGER refuse")) >= 0);
+    save(QStringLiteral("Secret"), QStringLiteral("new"), QStringLiteral("new"));
+    QVERIFY(!m_window->isVisible());
+    for (const Account& row : accounts(m_t->folders.dataFolder()))
+        QCOMPARE(PasswordHash::verify(row.pwd, QStringLiteral("new")), PasswordHash::Check::Correct);
 }
 
 void TestPassword::cancelKeepsPassword()
