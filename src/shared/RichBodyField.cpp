@@ -22,9 +22,13 @@ bool loadBytes(RichBodyEdit& editor, const QByteArray& bytes, QString* error)
 
 bool SaveBodyToField(const RichBodyEdit& editor, TableRow& row, const QString& fieldName)
 {
-    if (editor.holdsUnreadableBody() ||
-        (editor.unchangedSinceLoad() && !row.isEmpty() && row.fieldBytes(fieldName) == editor.loadedBytes()))
+    if (editor.unchangedSinceLoad() && !row.isEmpty() && row.fieldBytes(fieldName) == editor.loadedBytes())
         return true;
+    // A body that could not be read goes to another row (a changed occurrence of a series) as the bytes it was.
+    if (editor.holdsUnreadableBody()) {
+        row.setField(fieldName, editor.loadedBytes());
+        return true;
+    }
     const QByteArray bytes = BodyFormat::toBytes(*editor.document());
     row.setField(fieldName, bytes);
     return !bytes.isEmpty();

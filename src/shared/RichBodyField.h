@@ -11,9 +11,10 @@ class TableRow;
 
 /// Writes the editor's whole document into the body field of a row (QByteArray, stored form of
 /// BodyFormat); the caller posts the row. A body the user has not changed since it was loaded is not
-/// rewritten: the field is left untouched when the load failed (the stored bytes are kept as they are,
-/// whatever they hold) and when the row found already holds the bytes the body was loaded from. True when
-/// the field holds the body; an unknown field name raises DataError when the body is written.
+/// rewritten: the field is left untouched when the row found already holds the bytes the body was loaded
+/// from, and a body that could not be read is written as the very bytes it was loaded from (kept as they
+/// are, whatever they hold). True when the field holds the body; an unknown field name raises DataError
+/// when the body is written.
 bool SaveBodyToField(const RichBodyEdit& editor, TableRow& row, const QString& fieldName);
 
 /// Replaces the editor's document with the body stored in a field of the row found; an empty or null

@@ -1,4 +1,5 @@
 #include "../richedit/ModalAnswer.h"
+#include "../richedit/UnreadableBodies.h"
 #include "../tasks/TaskTestHelpers.h"
 
 #include "calendar/CalendarEditing.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void reminderMomentKept_data();
     void reminderMomentKept();
     void failedSaveKeepsWindowOpen();
+    void unreadableBodyKept_data();
+    void unreadableBodyKept();
     void timeBoxesFollowLocale_data();
     void timeBoxesFollowLocale();
     void labelSaved_data();
@@ -1104,6 +1107,58 @@ void TestCalendarEditor::changedOccurrenceKeepsItsRow()
     QCOMPARE(field("ParentTaskID", newId).toString(), patternId);
     QCOMPARE(field("RepeatIndex", newId).toInt(), 2);
     QCOMPARE(field("TaskStartDate", newId).toString(), "2024-03-06 12:00:00");
+}
+
+void TestCalendarEditor::unreadableBodyKept_data()
+{
+    UnreadableBodies::addEditorRows();
+}
+
+void TestCalendarEditor::unreadableBodyKept()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, editBody);
+    const QString db = m_run->t.dm.databasePath();
+    CalendarItem lunch = timedItem("Lunch", at(6, 12), at(6, 13));
+    const QString singleId = storeItem(lunch);
+    lunch.eventType = CalendarEventType::Pattern;
+    lunch.rule = "FREQ=DAILY;COUNT=3";
+    const QString patternId = storeItem(lunch);
+    for (const QString& id : {singleId, patternId})
+        QVERIFY(UnreadableBodies::storeBlob(db, "TTask", "TaskAnalysis", "TaskID", field("TaskID", id).toLongLong(),
+                                            stored));
+    QVERIFY(m_store->reload());
+
+    // A stored item saved again, and an occurrence that becomes a changed occurrence with its series' bodies.
+    const QList<CalendarItem> opened{*m_store->storedItem(singleId),
+                                     *m_store->itemForShownId(CalendarStore::occurrenceId(patternId, 1))};
+    for (const CalendarItem& item : opened) {
+        m_run->t.prompter.messages.clear();
+        auto editor = editorFor(item);
+        const QString analysisCaption = m_run->t.language.text("Lang_Cal_Analysis");
+        QCOMPARE(m_run->t.prompter.messages.size(), 1);
+        QVERIFY2(m_run->t.prompter.messages[0].contains(u'"' + analysisCaption + u'"'),
+                 qPrintable(m_run->t.prompter.messages[0]));
+        auto* analysis = child<RichBodyEdit>(*editor, "TaskAnalysis");
+        if (editBody)
+            QTest::keyClicks(analysis, "Fresh analysis");
+        QTest::keyClicks(child<QLineEdit>(*editor, "teSubject"), " moved");
+        click(*editor, "ButtonSaveClose");
+        QVERIFY(!editor->isVisible());
+        const qint64 taskId = field("TaskID", m_store->lastSavedItemId()).toLongLong();
+        const auto after = UnreadableBodies::rawField(db, "TTask", "TaskAnalysis", "TaskID", taskId);
+        if (editBody) {
+            BodyDocument written;
+            QVERIFY(BodyFormat::fromBytes(written, after.bytes));
+            QCOMPARE(written.toPlainText(), "Fresh analysis");
+        } else {
+            QCOMPARE(after.bytes, stored);
+        }
+    }
+    // The series keeps its body as it was.
+    QCOMPARE(UnreadableBodies::rawField(db, "TTask", "TaskAnalysis", "TaskID", field("TaskID", patternId).toLongLong())
+                 .bytes,
+             stored);
 }
 
 QTEST_MAIN(TestCalendarEditor)
