@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 // Rows written by the task editor carry the zero date (30 December 1899) where no moment is meant.
@@ -39,14 +38,22 @@ QDateTime reminderMoment(const CalendarItem& item)
 // The first occurrence of a series as the calendar expands it: all-day series from the midnight of their first day.
 QDateTime firstStart(const CalendarItem& pattern)
 {
-    return pattern.isAllDay() ? QDateTime(pattern.start.date(), QTime(0, 0)) : pattern.start;
+    return pattern.isAllDay() ? pattern.start.date().startOfDay() : pattern.start;
 }
 
-// How many occurrences are walked at a time when looking for the next one.
+// How many occurrences are asked for at a time.
 constexpr int kBatch = 64;
 // A series whose next shown occurrence lies further out than this many occurrences counts as ended.
 constexpr int kMostOccurrencesWalked = 100000;
-const QDateTime kFarFuture(QDate(9999, 12, 31), QTime(0, 0));
+// Batches asked for in one look-up, each at most one expansion's work.
+constexpr int kMostRounds = 200;
+const QDateTime kFarFuture = QDate(9999, 12, 31).startOfDay();
+
+// The first moment after an occurrence's start at which a later occurrence may start.
+QDateTime after(const QDateTime& start, bool allDay)
+{
+    return allDay ? start.date().addDays(1).startOfDay() : start.addMSecs(1);
+}
 } // namespace
 
 CalendarReminders::CalendarReminders(AppContext& context, CalendarStore& store, QWidget* windowParent, QObject* parent)
@@ -210,18 +217,36 @@ std::optional<CalendarReminders::Occurrence> CalendarReminders::dueOccurrence(co
                                                                               const QDateTime& now) const
 {
     const QDateTime first = firstStart(pattern);
-    const Recurrence::Series series(pattern.rule, first, pattern.isAllDay());
+    // The store's expansion: what it counted for the views is not counted again.
+    const Recurrence::Series series = m_store.seriesOf(pattern.id);
     // An occurrence's reminder has come when it starts no later than now plus the reminder minutes.
     const QDateTime to = now.addSecs(minutesInSeconds(pattern.reminderMinutes)).addMSecs(1);
-    // The latest such occurrence is looked for close to that moment first; the whole series only when the
-    // nearer windows hold none that is shown.
-    for (const int days : {2, 40, 400, 4000, 0}) {
-        const QDateTime from = days == 0 ? first : std::max(first, to.addDays(-days));
-        const QList<Recurrence::Occurrence> found = series.between(from, to, std::numeric_limits<int>::max());
-        for (auto it = found.crbegin(); it != found.crend(); ++it) {
-            if (isPlainOccurrence(pattern.id, it->index))
-                return Occurrence{it->index, it->start};
+    // A counted series goes on counting a step further at every check; until it reaches the moment the latest
+    // occurrence is not known.
+    series.between(first, to, 1);
+    if (!series.isExpandedUntil(to))
+        return std::nullopt;
+    // The latest such occurrence is looked for close to that moment first, in growing windows; the whole
+    // series only when the nearer windows hold none that is shown. Windows are read a batch at a time.
+    for (const qint64 seconds : {qint64(60), qint64(3600), qint64(2 * 86400), qint64(40 * 86400), qint64(400 * 86400),
+                                 qint64(4000 * 86400), qint64(0)}) {
+        const QDateTime from = seconds == 0 ? first : std::max(first, to.addSecs(-seconds));
+        std::optional<Occurrence> latest;
+        QDateTime cursor = from;
+        for (int round = 0; round < kMostRounds && cursor < to; ++round) {
+            const QList<Recurrence::Occurrence> found = series.between(cursor, to, kBatch);
+            for (auto it = found.crbegin(); it != found.crend(); ++it) {
+                if (isPlainOccurrence(pattern.id, it->index)) {
+                    latest = Occurrence{it->index, it->start};
+                    break;
+                }
+            }
+            if (found.size() < kBatch)
+                break;
+            cursor = after(found.last().start, pattern.isAllDay());
         }
+        if (latest)
+            return latest;
         if (from == first)
             break;
     }
@@ -231,9 +256,10 @@ std::optional<CalendarReminders::Occurrence> CalendarReminders::dueOccurrence(co
 std::optional<CalendarReminders::Occurrence> CalendarReminders::occurrenceAfter(const CalendarItem& pattern,
                                                                                 const QDateTime& after) const
 {
-    const Recurrence::Series series(pattern.rule, firstStart(pattern), pattern.isAllDay());
+    const Recurrence::Series series = m_store.seriesOf(pattern.id);
     QDateTime cursor = after;
-    for (int walked = 0; walked < kMostOccurrencesWalked;) {
+    int walked = 0;
+    for (int round = 0; round < kMostRounds && walked < kMostOccurrencesWalked; ++round) {
         const QList<Recurrence::Occurrence> batch = series.between(cursor, kFarFuture, kBatch);
         bool advanced = false;
         for (const Recurrence::Occurrence& occurrence : batch) {
@@ -246,7 +272,8 @@ std::optional<CalendarReminders::Occurrence> CalendarReminders::occurrenceAfter(
             advanced = true;
             ++walked;
         }
-        if (!advanced || batch.size() < kBatch)
+        // A counted series may not have been counted that far yet: the next round counts on.
+        if (!advanced && series.isExpandedUntil(kFarFuture))
             break;
     }
     return std::nullopt;

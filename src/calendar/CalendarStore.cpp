@@ -60,7 +60,28 @@ QDateTime addWallSeconds(const QDateTime& when, qint64 seconds)
 {
     const qint64 total = when.time().msecsSinceStartOfDay() / 1000 + seconds;
     const qint64 days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
-    return QDateTime(when.date().addDays(days), QTime(0, 0).addSecs(int(total - days * 86400)));
+    return DateText::moment(when.date().addDays(days), QTime(0, 0).addSecs(int(total - days * 86400)));
+}
+
+/// The end of an occurrence of this length: all-day ones end at the start of a day, even where a clock change
+/// moved the start of the first day.
+QDateTime occurrenceEnd(const CalendarItem& series, const QDateTime& start, qint64 length)
+{
+    return series.isAllDay() ? start.date().addDays((length + 86399) / 86400).startOfDay()
+                             : addWallSeconds(start, length);
+}
+
+/// The moment is the start of its day (midnight, or the first moment where the clocks skip midnight): the
+/// exclusive end of an all-day item.
+bool isStartOfDay(const QDateTime& when)
+{
+    return when.isValid() && (when.time() == QTime(0, 0) || when == when.date().startOfDay());
+}
+
+/// The stored text of a moment: the start of a day is written as its midnight, also where the clocks skip it.
+QString storedMoment(const QDateTime& when)
+{
+    return isStartOfDay(when) ? DateText::storedDate(when.date()) : DateText::fromDateTime(when);
 }
 
 /// Date text read digit by digit: the store holds tens of thousands of them and the general parser is slow.
@@ -81,11 +102,11 @@ QDateTime readDate(const QVariant& value)
         return DateText::toDateTime(text);
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     if (text.size() == 10)
-        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+        return date.isValid() ? date.startOfDay() : QDateTime();
     if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
         return DateText::toDateTime(text);
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
-    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    return DateText::moment(date, time);
 }
 
 int intOr(const QVariant& value, int fallback)
@@ -133,8 +154,8 @@ QVariantList fieldValues(const CalendarItem& item)
     return {item.id,
             item.subject,
             QStringLiteral("Y"),
-            DateText::fromDateTime(item.start),
-            DateText::fromDateTime(finish),
+            storedMoment(item.start),
+            storedMoment(finish),
             item.location,
             item.eventType,
             qint64(item.labelColor),
@@ -153,12 +174,12 @@ bool shownSpan(const CalendarItem& item, QDateTime& start, QDateTime& end)
     if (!item.start.isValid())
         return false;
     if (item.isAllDay()) {
-        start = QDateTime(item.start.date(), QTime(0, 0));
-        end = !item.finish.isValid()              ? start
-              : item.finish.time() == QTime(0, 0) ? item.finish
-                                                  : QDateTime(item.finish.date().addDays(1), QTime(0, 0));
+        start = item.start.date().startOfDay();
+        end = !item.finish.isValid()      ? start
+              : isStartOfDay(item.finish) ? item.finish
+                                          : item.finish.date().addDays(1).startOfDay();
         if (end <= start)
-            end = QDateTime(start.date().addDays(1), QTime(0, 0));
+            end = start.date().addDays(1).startOfDay();
     } else {
         start = item.start;
         end = item.finish.isValid() && item.finish > item.start ? item.finish : item.start;
@@ -237,6 +258,8 @@ struct CalendarStore::Private
     /// Entries up to kShortSpan long, by start.
     QList<Entry> shortEntries;
     QList<Entry> longEntries;
+    /// Expanded series by row id, rule and first occurrence: kept, with what they counted, until the row changes.
+    QHash<QString, Recurrence::Series> seriesCache;
 
     void clear()
     {
@@ -263,6 +286,7 @@ void CalendarStore::Private::rebuild()
     longEntries.clear();
 
     QList<bool> expanded(rows.size(), false);
+    QHash<QString, Recurrence::Series> keptSeries;
     for (int i = 0; i < rows.size(); ++i) {
         const CalendarItem& item = rows[i];
         if (!item.id.isEmpty() && !rowById.contains(item.id))
@@ -272,7 +296,13 @@ void CalendarStore::Private::rebuild()
         if (item.eventType != CalendarEventType::Pattern || !shownSpan(item, start, end))
             continue;
         Pattern pattern;
-        pattern.series = Recurrence::Series(item.rule, start, item.isAllDay());
+        const QString key = item.id + QLatin1Char('\n') + item.rule + QLatin1Char('\n') +
+                            DateText::fromDateTime(start) +
+                            (item.isAllDay() ? QStringLiteral("\nA") : QStringLiteral("\nT"));
+        const auto cached = seriesCache.constFind(key);
+        pattern.series =
+            cached != seriesCache.constEnd() ? *cached : Recurrence::Series(item.rule, start, item.isAllDay());
+        keptSeries.insert(key, pattern.series);
         if (!pattern.series.isValid())
             continue;
         pattern.row = i;
@@ -311,6 +341,7 @@ void CalendarStore::Private::rebuild()
     }
     std::sort(shortEntries.begin(), shortEntries.end(),
               [](const Entry& a, const Entry& b) { return a.startKey < b.startKey; });
+    seriesCache = std::move(keptSeries);
 }
 
 std::optional<CalendarItem> CalendarStore::Private::occurrence(const QString& patternId, int index) const
@@ -328,7 +359,7 @@ std::optional<CalendarItem> CalendarStore::Private::occurrence(const QString& pa
     item.recurrenceIndex = index;
     item.rule.clear();
     item.start = start;
-    item.finish = addWallSeconds(start, pattern->length);
+    item.finish = occurrenceEnd(item, start, pattern->length);
     item.reminderDate = start.addSecs(-qint64(item.reminderMinutes) * 60);
     return item;
 }
@@ -391,7 +422,7 @@ QList<SchedulerItem> CalendarStore::itemsBetween(const QDateTime& from, const QD
             if (!overlaps(startKey, startKey + pattern.length, fromKey, toKey))
                 continue;
             items.append(shownItem(row, occurrenceId(row.id, occurrence.index), occurrence.start,
-                                   addWallSeconds(occurrence.start, pattern.length), true));
+                                   occurrenceEnd(row, occurrence.start, pattern.length), true));
         }
     }
     return items;
@@ -402,13 +433,11 @@ QSet<QDate> CalendarStore::busyDays(QDate first, QDate last) const
     QSet<QDate> days;
     if (!first.isValid() || !last.isValid() || last < first)
         return days;
-    const QList<SchedulerItem> items =
-        itemsBetween(QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0)));
+    const QList<SchedulerItem> items = itemsBetween(first.startOfDay(), last.addDays(1).startOfDay());
     for (const SchedulerItem& item : items) {
         QDate day = std::max(item.start.date(), first);
         // An item ending at midnight does not touch the day that begins then.
-        QDate end =
-            item.end > item.start && item.end.time() == QTime(0, 0) ? item.end.date().addDays(-1) : item.end.date();
+        QDate end = item.end > item.start && isStartOfDay(item.end) ? item.end.date().addDays(-1) : item.end.date();
         end = std::min(std::max(end, item.start.date()), last);
         for (; day <= end; day = day.addDays(1))
             days.insert(day);
@@ -430,6 +459,12 @@ std::optional<CalendarItem> CalendarStore::itemForShownId(const QString& shownId
     if (!splitOccurrenceId(shownId, patternId, index))
         return std::nullopt;
     return d->occurrence(patternId, index);
+}
+
+Recurrence::Series CalendarStore::seriesOf(const QString& patternId) const
+{
+    const Private::Pattern* pattern = d->patternOf(patternId);
+    return pattern ? pattern->series : Recurrence::Series();
 }
 
 std::optional<CalendarItem> CalendarStore::storedItem(const QString& id) const

@@ -1,9 +1,13 @@
 #include "calendar/Recurrence.h"
 
+#include "storage/DateText.h"
+
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <numeric>
 
 namespace {
 icaltimetype toIcal(const QDateTime& when, bool allDay)
@@ -23,9 +27,11 @@ icaltimetype toIcal(const QDateTime& when, bool allDay)
     return t;
 }
 
+/// The local moment of a wall-clock occurrence; a time the clocks skip is moved past the change, not dropped.
 QDateTime fromIcal(const icaltimetype& t)
 {
-    return QDateTime(QDate(t.year, t.month, t.day), t.is_date ? QTime(0, 0) : QTime(t.hour, t.minute, t.second));
+    const QDate date(t.year, t.month, t.day);
+    return t.is_date ? date.startOfDay() : DateText::moment(date, QTime(t.hour, t.minute, t.second));
 }
 
 bool parse(const QString& text, icalrecurrencetype& rule)
@@ -61,12 +67,215 @@ qint64 wallSeconds(const QDateTime& from, const QDateTime& to)
     return from.date().daysTo(to.date()) * 86400 + from.time().secsTo(to.time());
 }
 
+qint64 wallSeconds(const icaltimetype& from, const icaltimetype& to)
+{
+    const qint64 days = QDate(from.year, from.month, from.day).daysTo(QDate(to.year, to.month, to.day));
+    return days * 86400 + (to.hour - from.hour) * 3600 + (to.minute - from.minute) * 60 + (to.second - from.second);
+}
+
 QDateTime addWallSeconds(const QDateTime& when, qint64 seconds)
 {
     const qint64 total = when.time().msecsSinceStartOfDay() / 1000 + seconds;
     const qint64 days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
-    return QDateTime(when.date().addDays(days), QTime(0, 0).addSecs(int(total - days * 86400)));
+    return DateText::moment(when.date().addDays(days), QTime(0, 0).addSecs(int(total - days * 86400)));
 }
+
+/// Wall-clock seconds of one period of the rule's frequency (a month counts as four weeks).
+qint64 periodSeconds(const icalrecurrencetype& rule)
+{
+    const qint64 unit = rule.freq == ICAL_SECONDLY_RECURRENCE   ? 1
+                        : rule.freq == ICAL_MINUTELY_RECURRENCE ? 60
+                        : rule.freq == ICAL_HOURLY_RECURRENCE   ? 3600
+                        : rule.freq == ICAL_DAILY_RECURRENCE    ? 86400
+                        : rule.freq == ICAL_WEEKLY_RECURRENCE   ? 7 * 86400
+                        : rule.freq == ICAL_MONTHLY_RECURRENCE  ? 28 * 86400
+                                                                : 365 * 86400;
+    return unit * std::max<int>(1, rule.interval);
+}
+
+bool hasFilters(const icalrecurrencetype& rule)
+{
+    return !isEmptyList(rule.by_second) || !isEmptyList(rule.by_minute) || !isEmptyList(rule.by_hour) ||
+           !isEmptyList(rule.by_day) || !isEmptyList(rule.by_month_day) || !isEmptyList(rule.by_year_day) ||
+           !isEmptyList(rule.by_week_no) || !isEmptyList(rule.by_month) || !isEmptyList(rule.by_set_pos);
+}
+
+/// The days a rule's day parts (BYMONTH, BYMONTHDAY, BYYEARDAY and the weekdays of BYDAY) allow. Every
+/// occurrence falls on such a day, whatever the frequency; parts that are not looked at here allow every day.
+class DayFilter
+{
+public:
+    explicit DayFilter(const icalrecurrencetype& rule)
+    {
+        if (!isEmptyList(rule.by_month))
+            m_months = 0;
+        for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            if (rule.by_month[i] >= 1 && rule.by_month[i] <= 12)
+                m_months |= 1u << rule.by_month[i];
+            else
+                m_months = kAll;
+        }
+        for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            const int day = rule.by_month_day[i];
+            if (day >= 1 && day <= 31)
+                m_monthDays |= quint64(1) << day;
+            else if (day <= -1 && day >= -31)
+                m_monthDaysFromEnd |= quint64(1) << -day;
+        }
+        for (int i = 0; i < ICAL_BY_YEARDAY_SIZE && rule.by_year_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            const int day = rule.by_year_day[i];
+            if (day >= 1 && day <= 366)
+                m_yearDays[day] = true;
+            else if (day <= -1 && day >= -366)
+                m_yearDaysFromEnd[-day] = true;
+            m_anyYearDay = true;
+        }
+        for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+            m_weekDays |= 1u << qtDayOfWeek(icalrecurrencetype_day_day_of_week(rule.by_day[i]));
+        if (m_weekDays == 0)
+            m_weekDays = kAll;
+        if (m_monthDays == 0 && m_monthDaysFromEnd == 0)
+            m_monthDays = ~quint64(0);
+    }
+
+    bool filters() const
+    {
+        return m_months != kAll || m_weekDays != kAll || m_monthDays != ~quint64(0) || m_anyYearDay;
+    }
+
+    /// The longest run of days without an allowed day plus one (1: every day is allowed), over the 400 years
+    /// after which the calendar repeats itself, weekdays included; 0 when no day is ever allowed.
+    qint64 longestGap(int fromYear) const
+    {
+        qint64 day = 0;
+        qint64 firstMatch = -1;
+        qint64 lastMatch = -1;
+        qint64 gap = 0;
+        int weekDay = QDate(fromYear, 1, 1).dayOfWeek();
+        for (int year = fromYear; year < fromYear + 400; ++year) {
+            const int daysInYear = QDate::isLeapYear(year) ? 366 : 365;
+            int yearDay = 1;
+            for (int month = 1; month <= 12; ++month) {
+                const int daysInMonth = QDate(year, month, 1).daysInMonth();
+                const bool monthAllowed = m_months & (1u << month);
+                for (int monthDay = 1; monthDay <= daysInMonth; ++monthDay, ++yearDay, ++day) {
+                    const bool allowed =
+                        monthAllowed && (m_weekDays & (1u << weekDay)) &&
+                        ((m_monthDays >> monthDay) & 1 || (m_monthDaysFromEnd >> (daysInMonth - monthDay + 1)) & 1) &&
+                        (!m_anyYearDay || m_yearDays[yearDay] || m_yearDaysFromEnd[daysInYear - yearDay + 1]);
+                    weekDay = weekDay % 7 + 1;
+                    if (!allowed)
+                        continue;
+                    if (firstMatch < 0)
+                        firstMatch = day;
+                    else
+                        gap = std::max(gap, day - lastMatch);
+                    lastMatch = day;
+                }
+            }
+        }
+        if (firstMatch < 0)
+            return 0;
+        return std::max(gap, firstMatch + day - lastMatch);
+    }
+
+private:
+    static constexpr quint32 kAll = 0xffffffffu;
+    quint32 m_months = kAll;
+    quint32 m_weekDays = 0;
+    quint64 m_monthDays = 0;
+    quint64 m_monthDaysFromEnd = 0;
+    bool m_anyYearDay = false;
+    std::array<bool, 367> m_yearDays{};
+    std::array<bool, 367> m_yearDaysFromEnd{};
+};
+
+/// Sub-daily rules: the longest wall-clock wait, in seconds, from one time of day the rule's steps reach and its
+/// hour, minute and second parts allow to the next (round the clock); 0 when there is none. Steps of an
+/// interval that does not divide a day reach every time of day that differs from the first one's by a multiple
+/// of the greatest common divisor. Daily and longer rules: a day.
+qint64 timeOfDayGap(const icalrecurrencetype& rule, const icaltimetype& first)
+{
+    if (rule.freq != ICAL_SECONDLY_RECURRENCE && rule.freq != ICAL_MINUTELY_RECURRENCE &&
+        rule.freq != ICAL_HOURLY_RECURRENCE)
+        return 86400;
+    const auto allows = [](const short* list, int size, int value) {
+        if (isEmptyList(list))
+            return true;
+        for (int i = 0; i < size && list[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            if (list[i] == value)
+                return true;
+        }
+        return false;
+    };
+    const qint64 step = std::gcd(periodSeconds(rule), qint64(86400));
+    const qint64 firstSecond = first.hour * 3600 + first.minute * 60 + first.second;
+    qint64 firstAllowed = -1;
+    qint64 lastAllowed = -1;
+    qint64 gap = 0;
+    for (qint64 t = firstSecond % step; t < 86400; t += step) {
+        if (!allows(rule.by_hour, ICAL_BY_HOUR_SIZE, int(t / 3600)) ||
+            !allows(rule.by_minute, ICAL_BY_MINUTE_SIZE, int(t / 60 % 60)) ||
+            !allows(rule.by_second, ICAL_BY_SECOND_SIZE, int(t % 60)))
+            continue;
+        if (firstAllowed < 0)
+            firstAllowed = t;
+        else
+            gap = std::max(gap, t - lastAllowed);
+        lastAllowed = t;
+    }
+    return firstAllowed < 0 ? 0 : std::max(gap, firstAllowed + 86400 - lastAllowed);
+}
+
+/// libical steps through every period of the rule's frequency until one passes all of its parts: the most
+/// steps one occurrence may cost; 0 when no occurrence can ever come.
+qint64 stepsPerOccurrence(const icalrecurrencetype& rule, const icaltimetype& first)
+{
+    if (!hasFilters(rule))
+        return 1;
+    const qint64 timeGap = timeOfDayGap(rule, first);
+    const DayFilter days(rule);
+    const qint64 dayGap = days.filters() ? days.longestGap(first.year) : 1;
+    if (timeGap == 0 || dayGap == 0)
+        return 0;
+    return std::max<qint64>(1, ((dayGap - 1) * 86400 + timeGap) / periodSeconds(rule));
+}
+
+/// A libical iterator that keeps count of its work: each occurrence costs the periods of the rule's frequency
+/// that libical stepped through to reach it.
+class Walk
+{
+public:
+    Walk(const icalrecurrencetype& rule, const icaltimetype& start)
+        : m_it(icalrecur_iterator_new(rule, start)), m_last(start), m_period(periodSeconds(rule))
+    {
+    }
+
+    bool isValid() const { return m_it != nullptr; }
+    void jumpTo(const icaltimetype& start)
+    {
+        if (icalrecur_iterator_set_start(m_it.get(), start))
+            m_last = start;
+    }
+    /// The next occurrence, or null when the rule has ended or `budget` is spent (then `spent` is set).
+    icaltimetype next(qint64& budget, bool& spent)
+    {
+        spent = budget <= 0;
+        if (spent)
+            return icaltime_null_time();
+        const icaltimetype found = icalrecur_iterator_next(m_it.get());
+        if (icaltime_is_null_time(found))
+            return found;
+        budget -= 1 + std::max<qint64>(0, wallSeconds(m_last, found)) / m_period;
+        m_last = found;
+        return found;
+    }
+
+private:
+    Iterator m_it;
+    icaltimetype m_last;
+    qint64 m_period;
+};
 } // namespace
 
 namespace Recurrence {
@@ -76,24 +285,34 @@ bool isValidRule(const QString& rule)
     return parse(rule, parsed);
 }
 
+bool canExpand(const QString& rule, const QDateTime& first, bool allDay)
+{
+    icalrecurrencetype parsed;
+    if (!first.isValid() || !parse(rule, parsed))
+        return false;
+    const qint64 steps = stepsPerOccurrence(parsed, toIcal(first, allDay));
+    return steps > 0 && steps <= maxStepsPerOccurrence;
+}
+
 QList<QDateTime> occurrencesBetween(const QString& rule, const QDateTime& first, bool allDay, const QDateTime& from,
                                     const QDateTime& to, int limit)
 {
     QList<QDateTime> starts;
     icalrecurrencetype parsed;
-    if (!first.isValid() || !from.isValid() || !to.isValid() || from >= to || !parse(rule, parsed))
+    if (!first.isValid() || !from.isValid() || !to.isValid() || from >= to || !canExpand(rule, first, allDay) ||
+        !parse(rule, parsed))
         return starts;
-    const icaltimetype dtstart = toIcal(first, allDay);
-    Iterator it(icalrecur_iterator_new(parsed, dtstart));
-    if (!it)
+    Walk walk(parsed, toIcal(first, allDay));
+    if (!walk.isValid())
         return starts;
     // Jumping to the window is far faster for long series; libical refuses it for rules with COUNT, which
     // are then walked from the first occurrence (they are short by nature).
     if (parsed.count == 0 && from > first)
-        icalrecur_iterator_set_start(it.get(), toIcal(from, allDay));
-    const QDateTime windowStart = allDay ? QDateTime(from.date(), QTime(0, 0)) : from;
-    for (icaltimetype next = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(next);
-         next = icalrecur_iterator_next(it.get())) {
+        walk.jumpTo(toIcal(from, allDay));
+    const QDateTime windowStart = allDay ? from.date().startOfDay() : from;
+    qint64 budget = stepBudget;
+    bool spent = false;
+    for (icaltimetype next = walk.next(budget, spent); !icaltime_is_null_time(next); next = walk.next(budget, spent)) {
         const QDateTime start = fromIcal(next);
         if (start >= to || starts.size() >= limit)
             break;
@@ -143,14 +362,17 @@ struct Series::Data
     }
 
     void chooseNumbering();
-    qint64 numberOf(const QDateTime& start) const;
+    qint64 numberOf(const icaltimetype& start) const;
+    /// The wall-clock date and time of the occurrence with this number.
+    bool computedWall(qint64 index, QDate& date, QTime& time) const;
     QDateTime computedStart(qint64 index) const;
     /// Counted rules: the occurrences from the first one, walked as far as a window needs and kept.
     mutable QList<QDateTime> walked;
-    mutable Iterator walker;
+    mutable std::unique_ptr<Walk> walker;
     mutable bool walkerDone = false;
 
-    /// Walks on until an occurrence reaches `to` (an invalid `to`: until `count` are known).
+    /// Walks on until an occurrence reaches `to` (an invalid `to`: until `count` are known), as far as one
+    /// call's budget goes; the next call goes on from there.
     void countUntil(const QDateTime& to, qsizetype count) const;
     QList<Occurrence> counted(const QDateTime& windowStart, const QDateTime& to, int limit) const;
     QList<Occurrence> computed(const QDateTime& windowStart, const QDateTime& to, int limit) const;
@@ -212,16 +434,19 @@ void Series::Data::chooseNumbering()
     numbering = Numbering::Weekly;
 }
 
-qint64 Series::Data::numberOf(const QDateTime& start) const
+// Numbers are worked out from the wall-clock time the rule gives, not from the moment: a time the clocks
+// skip is moved past the change and would count as a later one.
+qint64 Series::Data::numberOf(const icaltimetype& start) const
 {
+    const QDate date(start.year, start.month, start.day);
     switch (numbering) {
     case Numbering::Fixed:
-        return wallSeconds(first, start) / step;
+        return wallSeconds(dtstart, start) / step;
     case Numbering::Daily:
-        return first.date().daysTo(start.date()) / interval;
+        return first.date().daysTo(date) / interval;
     case Numbering::Weekly: {
-        const qint64 weeks = startOfWeek(first.date()).daysTo(startOfWeek(start.date())) / 7 / interval;
-        return weeks * offsets.size() + rankOf(start.date()) - rankOf(first.date());
+        const qint64 weeks = startOfWeek(first.date()).daysTo(startOfWeek(date)) / 7 / interval;
+        return weeks * offsets.size() + rankOf(date) - rankOf(first.date());
     }
     case Numbering::Counted:
         break;
@@ -229,35 +454,55 @@ qint64 Series::Data::numberOf(const QDateTime& start) const
     return -1;
 }
 
-QDateTime Series::Data::computedStart(qint64 index) const
+bool Series::Data::computedWall(qint64 index, QDate& date, QTime& time) const
 {
-    const QTime time = allDay ? QTime(0, 0) : first.time();
+    time = allDay ? QTime(0, 0) : first.time();
     switch (numbering) {
-    case Numbering::Fixed:
-        return addWallSeconds(first, index * step);
+    case Numbering::Fixed: {
+        const qint64 total = first.time().msecsSinceStartOfDay() / 1000 + index * step;
+        const qint64 days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
+        date = first.date().addDays(days);
+        time = QTime(0, 0).addSecs(int(total - days * 86400));
+        return date.isValid();
+    }
     case Numbering::Daily:
-        return QDateTime(first.date().addDays(index * interval), time);
+        date = first.date().addDays(index * interval);
+        return date.isValid();
     case Numbering::Weekly: {
         const qint64 k = index + rankOf(first.date());
         const qint64 week = k / offsets.size();
         const int offset = offsets[int(k % offsets.size())];
-        return QDateTime(startOfWeek(first.date()).addDays(week * 7 * interval + offset), time);
+        date = startOfWeek(first.date()).addDays(week * 7 * interval + offset);
+        return date.isValid();
     }
     case Numbering::Counted:
         break;
     }
-    return {};
+    return false;
+}
+
+QDateTime Series::Data::computedStart(qint64 index) const
+{
+    QDate date;
+    QTime time;
+    if (!computedWall(index, date, time))
+        return {};
+    return allDay ? date.startOfDay() : DateText::moment(date, time);
 }
 
 void Series::Data::countUntil(const QDateTime& to, qsizetype count) const
 {
     if (!walker && !walkerDone) {
-        walker.reset(icalrecur_iterator_new(rule, dtstart));
-        walkerDone = !walker;
+        walker = std::make_unique<Walk>(rule, dtstart);
+        walkerDone = !walker->isValid();
     }
+    qint64 budget = stepBudget;
     while (!walkerDone && walked.size() < maxCountedSteps && walked.size() < count &&
            (!to.isValid() || walked.isEmpty() || walked.last() < to)) {
-        const icaltimetype next = icalrecur_iterator_next(walker.get());
+        bool spent = false;
+        const icaltimetype next = walker->next(budget, spent);
+        if (spent)
+            return;
         const QDateTime start = icaltime_is_null_time(next) ? QDateTime() : fromIcal(next);
         if (!start.isValid() || start > countedEnd) {
             walkerDone = true;
@@ -298,7 +543,8 @@ QList<Occurrence> Series::Data::computed(const QDateTime& windowStart, const QDa
         case Numbering::Counted:
             return found;
         }
-        index = std::max<qint64>(0, index);
+        // A moment just past a clock change reads an hour later on the wall: one step back is enough.
+        index = std::max<qint64>(0, index - 1);
     }
     const qint64 count = rule.count > 0 ? rule.count : std::numeric_limits<int>::max();
     QDateTime start = computedStart(index);
@@ -320,9 +566,9 @@ Series::Series() = default;
 Series::Series(const QString& rule, const QDateTime& first, bool allDay)
 {
     auto data = std::make_shared<Data>();
-    if (!first.isValid() || !parse(rule, data->rule))
+    if (!first.isValid() || !parse(rule, data->rule) || !canExpand(rule, first, allDay))
         return;
-    data->first = allDay ? QDateTime(first.date(), QTime(0, 0)) : first;
+    data->first = allDay ? first.date().startOfDay() : first;
     data->allDay = allDay;
     data->dtstart = toIcal(first, allDay);
     data->openRule = data->rule;
@@ -345,32 +591,40 @@ bool Series::isValid() const
     return d != nullptr;
 }
 
+bool Series::isExpandedUntil(const QDateTime& to) const
+{
+    if (!d || d->numbering != Data::Numbering::Counted)
+        return true;
+    return d->walkerDone || d->walked.size() >= maxCountedSteps || (!d->walked.isEmpty() && d->walked.last() >= to);
+}
+
 QList<Occurrence> Series::between(const QDateTime& from, const QDateTime& to, int limit) const
 {
     QList<Occurrence> found;
     if (!d || !from.isValid() || !to.isValid() || from >= to || to <= d->first || limit <= 0)
         return found;
-    const QDateTime windowStart = d->allDay ? QDateTime(from.date(), QTime(0, 0)) : from;
+    const QDateTime windowStart = d->allDay ? from.date().startOfDay() : from;
     if (d->numbering == Data::Numbering::Counted)
         return d->counted(windowStart, to, limit);
     // Without an end date the plain rules are worked out here, far quicker than libical steps through them.
     if (icaltime_is_null_time(d->rule.until))
         return d->computed(windowStart, to, limit);
 
-    Iterator it(icalrecur_iterator_new(d->openRule, d->dtstart));
-    if (!it)
+    Walk walk(d->openRule, d->dtstart);
+    if (!walk.isValid())
         return found;
     if (from > d->first)
-        icalrecur_iterator_set_start(it.get(), toIcal(from, d->allDay));
+        walk.jumpTo(toIcal(from, d->allDay));
     const qint64 count = d->rule.count > 0 ? d->rule.count : std::numeric_limits<qint64>::max();
-    for (icaltimetype next = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(next);
-         next = icalrecur_iterator_next(it.get())) {
+    qint64 budget = stepBudget;
+    bool spent = false;
+    for (icaltimetype next = walk.next(budget, spent); !icaltime_is_null_time(next); next = walk.next(budget, spent)) {
         const QDateTime start = fromIcal(next);
         if (start >= to || found.size() >= limit)
             break;
         if (start < windowStart)
             continue;
-        const qint64 index = d->numberOf(start);
+        const qint64 index = d->numberOf(next);
         if (index >= count || index > std::numeric_limits<int>::max())
             break;
         found.append({start, int(index)});
@@ -386,14 +640,27 @@ QDateTime Series::startOf(int index) const
         return d->countedStart(index);
     if (d->rule.count > 0 && index >= d->rule.count)
         return {};
-    const QDateTime start = d->computedStart(index);
-    // The rule's end (UNTIL) is libical's to judge: the occurrence must be one that the rule yields.
-    Iterator it(icalrecur_iterator_new(d->openRule, d->dtstart));
-    if (!it || !start.isValid())
+    QDate date;
+    QTime time;
+    if (!d->computedWall(index, date, time))
         return {};
-    if (start > d->first)
-        icalrecur_iterator_set_start(it.get(), toIcal(start, d->allDay));
-    const icaltimetype next = icalrecur_iterator_next(it.get());
-    return !icaltime_is_null_time(next) && fromIcal(next) == start ? start : QDateTime();
+    // The rule's end (UNTIL) is libical's to judge: the occurrence must be one that the rule yields.
+    Walk walk(d->openRule, d->dtstart);
+    if (!walk.isValid())
+        return {};
+    icaltimetype wall = icaltime_null_time();
+    wall.year = date.year();
+    wall.month = date.month();
+    wall.day = date.day();
+    wall.is_date = d->allDay ? 1 : 0;
+    wall.hour = d->allDay ? 0 : time.hour();
+    wall.minute = d->allDay ? 0 : time.minute();
+    wall.second = d->allDay ? 0 : time.second();
+    if (index > 0)
+        walk.jumpTo(wall);
+    qint64 budget = stepBudget;
+    bool spent = false;
+    const icaltimetype next = walk.next(budget, spent);
+    return !icaltime_is_null_time(next) && icaltime_compare(next, wall) == 0 ? fromIcal(next) : QDateTime();
 }
 } // namespace Recurrence

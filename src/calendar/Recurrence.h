@@ -9,12 +9,23 @@
 /// Recurrence of calendar series. A series keeps its rule as RFC 5545 RRULE text ("FREQ=WEEKLY;BYDAY=MO,WE")
 /// in the RepeatStr field; its first occurrence is the series' own start.
 namespace Recurrence {
-/// True when the text is a rule that can be expanded.
+/// Work one expansion may do: libical steps through the periods of a rule's frequency (each hour of an hourly
+/// rule) one by one until one passes the rule's filters. A call stops after this many periods stepped through
+/// (a few milliseconds) and gives what it found; a series goes on from there at its next call.
+constexpr qint64 stepBudget = 20000;
+/// Rules that may need more periods than this for one occurrence are not expanded at all (an hourly rule for
+/// one day every few years), nor are rules that can have no occurrence (30 February).
+constexpr qint64 maxStepsPerOccurrence = 10000;
+
+/// True when the text is a rule that can be read.
 bool isValidRule(const QString& rule);
+/// True when the rule can be read and expanded from this first occurrence within the limits above.
+bool canExpand(const QString& rule, const QDateTime& first, bool allDay);
 
 /// Starts of the occurrences of a series, first occurrence at `first`, that start in [from, to), in order;
-/// at most `limit` of them. All-day series recur by dates (the time of day of `first` is ignored); timed
-/// series keep the wall-clock time of `first`. An invalid rule gives no occurrences.
+/// at most `limit` of them, and only as far as one call's work goes (stepBudget). All-day series recur by dates (the
+/// time of day of `first` is ignored); timed series keep the wall-clock time of `first`. An invalid rule gives no
+/// occurrences.
 QList<QDateTime> occurrencesBetween(const QString& rule, const QDateTime& first, bool allDay, const QDateTime& from,
                                     const QDateTime& to, int limit = 10000);
 
@@ -31,8 +42,9 @@ struct Occurrence
 /// shorter rules are worked out from the occurrence numbers directly. Other rules are counted from the first
 /// occurrence and what was counted is kept (copies of a Series share it); counting is given up (no further
 /// occurrences) past `maxCountedSteps` occurrences or `maxCountedUnits` periods of the rule's frequency (weeks
-/// for monthly and yearly rules). Filtered rules of seconds or minutes would have to be counted second by
-/// second and are not valid series.
+/// for monthly and yearly rules). One call counts only as far as stepBudget lets it (isExpandedUntil tells); the
+/// next call goes on from there. Filtered rules of seconds or minutes would have to be counted second by second
+/// and are not valid series, nor are rules canExpand refuses.
 class Series final
 {
 public:
@@ -44,6 +56,8 @@ public:
 
     /// The rule can be expanded and the first occurrence is a valid moment.
     bool isValid() const;
+    /// Everything before `to` has been counted (always so for rules that are not counted).
+    bool isExpandedUntil(const QDateTime& to) const;
     /// Occurrences that start in [from, to), in order, with their numbers; at most `limit` of them.
     QList<Occurrence> between(const QDateTime& from, const QDateTime& to, int limit = 10000) const;
     /// The start of the occurrence with this number; invalid when the series has no such occurrence.

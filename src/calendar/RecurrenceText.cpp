@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <type_traits>
+
 namespace {
 using Frequency = RecurrencePattern::Frequency;
 
@@ -20,14 +22,25 @@ QString time(const QDateTime& when)
     return when.time().toString(QStringLiteral("H:mm"));
 }
 
+/// The name at a 1-based position of a table; empty for a number outside it (an invalid date gives 0).
+template <typename Char, std::size_t N> QString nameAt(const Char* const (&names)[N], int number)
+{
+    if (number < 1 || std::size_t(number) > N)
+        return {};
+    if constexpr (std::is_same_v<Char, char>)
+        return QLatin1String(names[number - 1]);
+    else
+        return QString::fromUtf16(names[number - 1]);
+}
+
 QString englishOrdinal(int number)
 {
-    return number < 0 ? QStringLiteral("last") : QLatin1String(kEnglishOrdinals[number - 1]);
+    return number < 0 ? QStringLiteral("last") : nameAt(kEnglishOrdinals, number);
 }
 
 QString chineseOrdinal(int number)
 {
-    return number < 0 ? QStringLiteral(u"最后一个") : QString::fromUtf16(kChineseOrdinals[number - 1]);
+    return number < 0 ? QStringLiteral(u"最后一个") : nameAt(kChineseOrdinals, number);
 }
 
 QString englishList(const QStringList& items)
@@ -51,10 +64,10 @@ QString english(const RecurrencePattern& p, const QDateTime& start, const QDateT
         QStringList days;
         for (int day = 1; day <= 7; ++day) {
             if (p.weekDays & (1 << (day - 1)))
-                days << QLatin1String(kEnglishDays[day - 1]);
+                days << nameAt(kEnglishDays, day);
         }
         if (days.isEmpty())
-            days << QLatin1String(kEnglishDays[start.date().dayOfWeek() - 1]);
+            days << nameAt(kEnglishDays, start.date().dayOfWeek());
         text += (n == 1 ? QStringLiteral("every week") : QStringLiteral("every %1 weeks").arg(n)) +
                 QStringLiteral(" on ") + englishList(days);
         break;
@@ -62,17 +75,16 @@ QString english(const RecurrencePattern& p, const QDateTime& start, const QDateT
     case Frequency::Monthly: {
         const QString every = n == 1 ? QStringLiteral("every month") : QStringLiteral("every %1 months").arg(n);
         text += p.byWeekDay ? QStringLiteral("the %1 %2 of %3")
-                                  .arg(englishOrdinal(p.weekNumber), QLatin1String(kEnglishDays[p.weekDay - 1]), every)
+                                  .arg(englishOrdinal(p.weekNumber), nameAt(kEnglishDays, p.weekDay), every)
                             : QStringLiteral("day %1 of %2").arg(monthDay).arg(every);
         break;
     }
     case Frequency::Yearly: {
-        const QString monthName = QLatin1String(kEnglishMonths[month - 1]);
+        const QString monthName = nameAt(kEnglishMonths, month);
         text += n == 1 ? QStringLiteral("every year on ") : QStringLiteral("every %1 years on ").arg(n);
-        text += p.byWeekDay
-                    ? QStringLiteral("the %1 %2 of %3")
-                          .arg(englishOrdinal(p.weekNumber), QLatin1String(kEnglishDays[p.weekDay - 1]), monthName)
-                    : QStringLiteral("%1 %2").arg(monthName).arg(monthDay);
+        text += p.byWeekDay ? QStringLiteral("the %1 %2 of %3")
+                                  .arg(englishOrdinal(p.weekNumber), nameAt(kEnglishDays, p.weekDay), monthName)
+                            : QStringLiteral("%1 %2").arg(monthName).arg(monthDay);
         break;
     }
     }
@@ -100,26 +112,26 @@ QString chinese(const RecurrencePattern& p, const QDateTime& start, const QDateT
         QStringList days;
         for (int day = 1; day <= 7; ++day) {
             if (p.weekDays & (1 << (day - 1)))
-                days << QString::fromUtf16(kChineseDays[day - 1]);
+                days << nameAt(kChineseDays, day);
         }
         if (days.isEmpty())
-            days << QString::fromUtf16(kChineseDays[start.date().dayOfWeek() - 1]);
+            days << nameAt(kChineseDays, start.date().dayOfWeek());
         text = (n == 1 ? QStringLiteral(u"每周的") : QStringLiteral(u"每 %1 周的").arg(n)) +
                days.join(QStringLiteral(u"、"));
         break;
     }
     case Frequency::Monthly:
         text = n == 1 ? QStringLiteral(u"每月") : QStringLiteral(u"每 %1 个月").arg(n);
-        text += p.byWeekDay ? QStringLiteral(u"的%1%2").arg(chineseOrdinal(p.weekNumber),
-                                                            QString::fromUtf16(kChineseDays[p.weekDay - 1]))
-                            : QStringLiteral(u"的第 %1 天").arg(monthDay);
+        text += p.byWeekDay
+                    ? QStringLiteral(u"的%1%2").arg(chineseOrdinal(p.weekNumber), nameAt(kChineseDays, p.weekDay))
+                    : QStringLiteral(u"的第 %1 天").arg(monthDay);
         break;
     case Frequency::Yearly:
         text = n == 1 ? QStringLiteral(u"每年") : QStringLiteral(u"每 %1 年").arg(n);
-        text += p.byWeekDay ? QStringLiteral(u" %1 月的%2%3")
-                                  .arg(QString::number(month), chineseOrdinal(p.weekNumber),
-                                       QString::fromUtf16(kChineseDays[p.weekDay - 1]))
-                            : QStringLiteral(u" %1 月 %2 日").arg(month).arg(monthDay);
+        text += p.byWeekDay
+                    ? QStringLiteral(u" %1 月的%2%3")
+                          .arg(QString::number(month), chineseOrdinal(p.weekNumber), nameAt(kChineseDays, p.weekDay))
+                    : QStringLiteral(u" %1 月 %2 日").arg(month).arg(monthDay);
         break;
     }
     text += QStringLiteral(u"，自 %1 起").arg(DateText::fromDate(start.date()));
@@ -138,7 +150,8 @@ QString describe(const QString& rule, const QDateTime& start, const QDateTime& f
                  const QString& languageCode)
 {
     const std::optional<RecurrencePattern> pattern = RecurrencePattern::fromRule(rule);
-    if (!pattern)
+    // Without a valid start the days and months the rule takes from it are unknown.
+    if (!pattern || !start.isValid())
         return rule;
     return languageCode == QLatin1String("chs") ? chinese(*pattern, start, finish, allDay)
                                                 : english(*pattern, start, finish, allDay);

@@ -6,16 +6,17 @@
 #include "storage/UserSettingsKeys.h"
 
 namespace {
-QString shortDate(const QDateTime& d)
+QString shortDate(const QDate& d)
 {
-    return DateText::fromDate(d.date());
+    return DateText::fromDate(d);
 }
 } // namespace
 
 PlanListStatement BuildPlanListStatement(const PlanFilterFlags& flags, const QDate& planDate)
 {
     PlanListStatement result;
-    const QDateTime d(planDate, QTime(0, 0));
+    // Plain dates: a moment at midnight does not exist where the clocks change then.
+    const QDate& d = planDate;
     const QString yyyy = planDate.toString(QStringLiteral("yyyy"));
     const QString yyyyMm = planDate.toString(QStringLiteral("yyyy-MM"));
 

@@ -3,6 +3,7 @@
 #include "mainwindow/HelpForm.h"
 #include "options/Language.h"
 #include "shared/Prompter.h"
+#include "storage/DateText.h"
 #include "storage/ProgramSettings.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 
@@ -104,22 +105,36 @@ void TPF::LookupItemByValue(const QStringList& items, const QStringList& values,
     }
 }
 
+// Days are counted on the calendar, not in elapsed hours, so that a clock change between them moves nothing.
 QDateTime TPF::WeekStart(const QDateTime& d)
 {
-    return d.addDays(1 - d.date().dayOfWeek());
+    return d.isValid() ? DateText::moment(WeekStart(d.date()), d.time()) : QDateTime();
 }
 
 QDateTime TPF::WeekEnd(const QDateTime& d)
 {
-    return d.addDays(7 - d.date().dayOfWeek());
+    return d.isValid() ? DateText::moment(WeekEnd(d.date()), d.time()) : QDateTime();
 }
 
 QDateTime TPF::MonthEnd(const QDateTime& d)
 {
-    const QDate date = d.date();
-    if (!date.isValid())
-        return {};
-    return QDateTime(QDate(date.year(), date.month(), date.daysInMonth()), QTime(0, 0));
+    const QDate last = MonthEnd(d.date());
+    return last.isValid() ? last.startOfDay() : QDateTime();
+}
+
+QDate TPF::WeekStart(const QDate& d)
+{
+    return d.addDays(1 - d.dayOfWeek());
+}
+
+QDate TPF::WeekEnd(const QDate& d)
+{
+    return d.addDays(7 - d.dayOfWeek());
+}
+
+QDate TPF::MonthEnd(const QDate& d)
+{
+    return d.isValid() ? QDate(d.year(), d.month(), d.daysInMonth()) : QDate();
 }
 
 void TPF::SplitText(const QString& text, QChar separator, QStringList& list)

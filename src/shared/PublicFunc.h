@@ -57,12 +57,18 @@ public:
     void LookupItemByValue(const QStringList& items, const QStringList& values, const QString& value,
                            QString& result) const;
 
-    /// The Monday of d's week, same time of day.
+    /// The Monday of d's week, same wall-clock time of day (moved past a clock change that skips it).
     static QDateTime WeekStart(const QDateTime& d);
-    /// The Sunday of d's week, same time of day.
+    /// The Sunday of d's week, same wall-clock time of day (moved past a clock change that skips it).
     static QDateTime WeekEnd(const QDateTime& d);
-    /// The last day of d's month at midnight; an invalid QDateTime for an invalid d.
+    /// The start of the last day of d's month; an invalid QDateTime for an invalid d.
     static QDateTime MonthEnd(const QDateTime& d);
+    /// The Monday of the date's week.
+    static QDate WeekStart(const QDate& d);
+    /// The Sunday of the date's week.
+    static QDate WeekEnd(const QDate& d);
+    /// The last day of the date's month; an invalid QDate for an invalid d.
+    static QDate MonthEnd(const QDate& d);
     /// Splits text at every separator. Pieces are not trimmed; separators at the start or side by side give
     /// empty pieces, a separator at the very end gives none.
     static void SplitText(const QString& text, QChar separator, QStringList& list);

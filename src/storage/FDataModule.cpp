@@ -505,13 +505,15 @@ QString TDM::translateDateLiterals(const QString& sql, bool* ok)
             continue;
         }
         const qsizetype end = sql.indexOf(QLatin1Char('#'), i + 1);
-        const QDateTime when = end < 0 ? QDateTime() : DateText::toDateTime(sql.mid(i + 1, end - i - 1));
-        if (!when.isValid()) {
+        // Wall-clock text, compared as text: no moment of the local zone is made of it.
+        QDate date;
+        QTime time;
+        if (end < 0 || !DateText::toWallClock(sql.mid(i + 1, end - i - 1), date, time)) {
             if (ok)
                 *ok = false;
             return sql;
         }
-        out += QLatin1Char('\'') + DateText::fromDateTime(when) + QLatin1Char('\'');
+        out += QLatin1Char('\'') + DateText::fromWallClock(date, time) + QLatin1Char('\'');
         i = end;
     }
     return out;

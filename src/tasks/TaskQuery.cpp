@@ -42,7 +42,6 @@ QString orList(const TaskFilterFlags& flags, std::initializer_list<std::pair<con
 
 QString BuildTaskQueryText(const TaskFilterFlags& flags, const QDate& d)
 {
-    const QDateTime at(d, QTime(0, 0));
     QString dates;
     if (flags.isSet("TaskToday")) {
         const QString day = DateText::fromDate(d);
@@ -50,11 +49,11 @@ QString BuildTaskQueryText(const TaskFilterFlags& flags, const QDate& d)
     }
     if (flags.isSet("TaskWeek")) {
         dates = QStringLiteral(" TaskStartDate <=#%1# and TaskEndDate>=#%2#")
-                    .arg(DateText::fromDate(TPF::WeekEnd(at).date()), DateText::fromDate(TPF::WeekStart(at).date()));
+                    .arg(DateText::fromDate(TPF::WeekEnd(d)), DateText::fromDate(TPF::WeekStart(d)));
     }
     if (flags.isSet("TaskMonth")) {
         dates = QStringLiteral(" TaskEndDate >= #%1-01# and TaskStartDate <= #%2#")
-                    .arg(d.toString(QStringLiteral("yyyy-MM")), DateText::fromDate(TPF::MonthEnd(at).date()));
+                    .arg(d.toString(QStringLiteral("yyyy-MM")), DateText::fromDate(TPF::MonthEnd(d)));
     }
     if (flags.isSet("TaskYear")) {
         dates = QStringLiteral(" TaskEndDate >= #%1-01-01# and TaskStartDate <= #%1-12-31#")

@@ -344,6 +344,13 @@ void TestCalendarTexts::descriptions_data()
                                     << QString::fromUtf16(u"每年 3 月 5 日，自 2024-03-05 起，直到 2030-01-01");
     QTest::newRow("unreadable rule shown as it is") << "FREQ=HOURLY" << nine << ten << false << "eng"
                                                     << "FREQ=HOURLY";
+    // A changed occurrence's series opened without a start: the names the rule takes from it are unknown.
+    for (const char* language : {"eng", "chs"}) {
+        for (const char* rule : {"FREQ=WEEKLY", "FREQ=YEARLY", "FREQ=YEARLY;BYDAY=2TU", "FREQ=MONTHLY",
+                                 "FREQ=MONTHLY;BYDAY=-1FR", "FREQ=DAILY;INTERVAL=2"})
+            QTest::addRow("no start, %s, %s", rule, language)
+                << rule << QDateTime() << QDateTime() << false << language << rule;
+    }
 }
 
 void TestCalendarTexts::descriptions()

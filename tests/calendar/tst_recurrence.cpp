@@ -1,5 +1,6 @@
 #include "calendar/Recurrence.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using Starts = QList<QDateTime>;
@@ -17,6 +18,9 @@ private Q_SLOTS:
     void seriesNumbersOccurrences_data();
     void seriesNumbersOccurrences();
     void seriesOutsideItsRule();
+    void hostileRulesEndFast_data();
+    void hostileRulesEndFast();
+    void costlyRuleIsExpandedInSteps();
 };
 
 namespace {
@@ -168,6 +172,67 @@ void TestRecurrence::seriesOutsideItsRule()
     const Recurrence::Series hourly("FREQ=HOURLY;BYHOUR=9", at(1990, 1, 1, 9), false);
     QCOMPARE(hourly.between(at(1990, 2, 1), at(1990, 2, 3)).size(), 2);
     QVERIFY(hourly.between(at(2024, 2, 1), at(2024, 2, 3)).isEmpty());
+}
+
+void TestRecurrence::hostileRulesEndFast_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("allDay");
+    QTest::newRow("hourly, 30 February") << "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30" << false;
+    QTest::newRow("secondly, 30 February") << "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30" << false;
+    QTest::newRow("daily, 31 April") << "FREQ=DAILY;BYMONTH=4;BYMONTHDAY=31" << false;
+    QTest::newRow("monthly, 31 April") << "FREQ=MONTHLY;BYMONTHDAY=31;BYMONTH=4" << false;
+    QTest::newRow("yearly, 30 February, all day") << "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30" << true;
+    QTest::newRow("day 367 of the year") << "FREQ=DAILY;BYYEARDAY=367,-367" << false;
+    QTest::newRow("hours the steps never reach") << "FREQ=HOURLY;INTERVAL=24;BYHOUR=5" << false;
+    QTest::newRow("hourly, Mondays that are 29 February") << "FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=29;BYDAY=MO" << false;
+    QTest::newRow("every second of one hour") << "FREQ=SECONDLY;BYHOUR=3;BYMINUTE=0;BYSECOND=0" << false;
+}
+
+// Rules that can never (or only once in years) give an occurrence are refused before libical steps through
+// centuries of hours: no occurrences, at once.
+void TestRecurrence::hostileRulesEndFast()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, allDay);
+    const QDateTime first = at(2024, 1, 1, 10);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!Recurrence::canExpand(rule, first, allDay));
+    QVERIFY(!Recurrence::Series(rule, first, allDay).isValid());
+    QVERIFY(Recurrence::occurrencesBetween(rule, first, allDay, first, at(2100, 1, 1)).isEmpty());
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+}
+
+// A rule that libical steps through hour by hour is counted a budget at a time: each call stays short and gives
+// what it found, the next call goes on, and in the end every occurrence is there.
+void TestRecurrence::costlyRuleIsExpandedInSteps()
+{
+    const QString rule = QStringLiteral("FREQ=HOURLY;BYMONTH=2;BYHOUR=9;BYMINUTE=0");
+    const QDateTime first = at(2024, 2, 1, 9);
+    const Recurrence::Series series(rule, first, false);
+    QVERIFY(series.isValid());
+    const QDateTime from = at(2028, 2, 1);
+    const QDateTime to = at(2028, 3, 1);
+    QVERIFY(!series.isExpandedUntil(to));
+    QList<Recurrence::Occurrence> found;
+    int calls = 0;
+    qint64 longest = 0;
+    while (!series.isExpandedUntil(to) && calls < 100) {
+        QElapsedTimer timer;
+        timer.start();
+        found = series.between(from, to);
+        longest = std::max(longest, timer.elapsed());
+        ++calls;
+    }
+    QVERIFY(calls > 1);
+    QVERIFY2(longest < 250, qPrintable(QString::number(longest)));
+    found = series.between(from, to);
+    QCOMPARE(found.size(), 29);
+    QCOMPARE(found.first().start, at(2028, 2, 1, 9));
+    QCOMPARE(found.last().start, at(2028, 2, 29, 9));
+    // The Februaries of 2024 (29 days) to 2027 before it.
+    QCOMPARE(found.first().index, 29 + 3 * 28);
 }
 
 QTEST_GUILESS_MAIN(TestRecurrence)
