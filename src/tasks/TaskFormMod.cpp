@@ -188,8 +188,10 @@ void TTaskFormModify::LoadTaskTemplates()
         if (!ok || id <= 0)
             continue;
         TableRow row(m_context.dm, QStringLiteral("TModule"));
-        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty())
-            LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent"));
+        // A template is only a starting text: one that cannot be read starts the body empty.
+        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty() &&
+            !LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent")))
+            bodies[i]->clearBody();
     }
 }
 

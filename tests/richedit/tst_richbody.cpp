@@ -1,3 +1,4 @@
+#include "NamedPipe.h"
 #include "RichSample.h"
 #include "TestSupport.h"
 #include "UnreadableBodies.h"
@@ -18,15 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextFrame>
-#include <chrono>
-#include <condition_variable>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using Check = std::function<bool(const RichBodyEdit&)>;
 Q_DECLARE_METATYPE(Check)
@@ -73,48 +67,6 @@ void dropOn(RichBodyEdit& edit, const QMimeData& data)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit.viewport(), &drop);
 }
-
-// A named pipe in a temporary folder. Whoever opens it for reading would wait for a writer, so after a
-// few seconds a writer comes and goes: a faulty editor is then let go and fails its time check instead
-// of hanging the test run.
-class Fifo final
-{
-public:
-    explicit Fifo(const QString& path) : m_path(path)
-    {
-        m_made = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-        m_writer = std::thread([this] {
-            std::unique_lock lock(m_mutex);
-            while (!m_done) {
-                if (m_wake.wait_for(lock, std::chrono::seconds(3), [this] { return m_done; }))
-                    break;
-                const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        });
-    }
-    ~Fifo()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_wake.notify_all();
-        m_writer.join();
-    }
-    Fifo(const Fifo&) = delete;
-    Fifo& operator=(const Fifo&) = delete;
-    bool made() const { return m_made; }
-
-private:
-    QString m_path;
-    bool m_made = false;
-    bool m_done = false;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::thread m_writer;
-};
 
 std::unique_ptr<QMimeData> copyOf(const QMimeData* data)
 {
@@ -500,7 +452,7 @@ void TestRichBody::namedPipeDoesNotFreezePasteOrDrop()
     QFETCH(QString, route);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("picture.png"));
-    const Fifo fifo(path);
+    const NamedPipe fifo(path);
     QVERIFY(fifo.made());
     const QUrl url = QUrl::fromLocalFile(path);
     QMimeData data;

@@ -1,4 +1,5 @@
 #include "ModalAnswer.h"
+#include "NamedPipe.h"
 #include "RichSample.h"
 
 #include "widgets/richedit/ActionListRichEdit.h"
@@ -7,9 +8,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The commands that run a dialog of our own, answered as a person would, and the mouse and painting
@@ -35,6 +39,8 @@ private Q_SLOTS:
     void doubleClickStopsAtDelimiters_data();
     void doubleClickStopsAtDelimiters();
     void pageBreakShownAsLine();
+    void insertPictureReadsRegularFilesOnly_data();
+    void insertPictureReadsRegularFilesOnly();
 
 private:
     void run(const char* name) { m_list->action(QLatin1String(name))->trigger(); }
@@ -344,6 +350,42 @@ void TestRichDialogs::pageBreakShownAsLine()
              qPrintable(QString::number(drawn)));
     m_body->setPageBreak(false);
     QCOMPARE(linePixels(), 0);
+}
+
+void TestRichDialogs::insertPictureReadsRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inserted");
+    QTest::newRow("picture under the limit") << QStringLiteral("picture") << true;
+    QTest::newRow("picture over the limit") << QStringLiteral("oversize") << false;
+    QTest::newRow("named pipe") << QStringLiteral("pipe") << false;
+}
+
+void TestRichDialogs::insertPictureReadsRegularFilesOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inserted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chosen.png"));
+    std::unique_ptr<NamedPipe> pipe;
+    if (kind == QLatin1String("pipe")) {
+        pipe = std::make_unique<NamedPipe>(path);
+        QVERIFY(pipe->made());
+    } else {
+        QVERIFY(samplePicture().save(path));
+        if (kind == QLatin1String("oversize"))
+            QVERIFY(QFile(path).resize(RichBodyEdit::MaxPictureFileBytes + 1));
+    }
+    m_body->show();
+    answerNextDialog<QFileDialog>([path](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    run("rvActionInsertPicture1");
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(m_body->toPlainText(), inserted ? QString(QChar::ObjectReplacementCharacter) : QString());
 }
 
 QTEST_MAIN(TestRichDialogs)

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void captionsAndHelp();
     void unreadableBodyKeptUntilWritten_data();
     void unreadableBodyKeptUntilWritten();
+    void unreadableTemplateStartsEmpty();
     void deleteOpenedTask_data();
     void deleteOpenedTask();
     void failedSaveKeepsEditorOpen();
@@ -366,6 +367,26 @@ void TestTaskEditor::unreadableBodyKeptUntilWritten()
     // The other bodies were not edited: not rewritten either.
     QCOMPARE(UnreadableBodies::rawField(db, "TTask", "TaskContent", "TaskID", id).bytes, content);
     QCOMPARE(UnreadableBodies::rawField(db, "TTask", "ZJ1", "TaskID", id).type, "null");
+}
+
+void TestTaskEditor::unreadableTemplateStartsEmpty()
+{
+    const QByteArray rtf = UnreadableBodies::kinds().value(1).bytes;
+    QVERIFY(UnreadableBodies::storeBlob(m_run->t.dm.databasePath(), "TModule", "ModuleContent", "ModuleID", 5, rtf));
+    auto editor = newEditor();
+    // A new task does not take over a template it cannot read: its body starts empty and is written so.
+    auto* content = editor->findChild<RichBodyEdit*>("TaskContent");
+    QCOMPARE(content->toPlainText(), QString());
+    QVERIFY(!content->holdsUnreadableBody());
+    QVERIFY(content->placeholderText().isEmpty());
+    QTest::keyClicks(editor->findChild<QLineEdit*>("TaskTitle"), "From a broken template");
+    click(*editor, "ButtonSave");
+    const auto stored = UnreadableBodies::rawField(m_run->t.dm.databasePath(), "TTask", "TaskContent", "TaskID",
+                                                   editor->taskId().toLongLong());
+    QCOMPARE(stored.type, "blob");
+    BodyDocument written;
+    QVERIFY(BodyFormat::fromBytes(written, stored.bytes));
+    QVERIFY(written.isEmpty());
 }
 
 void TestTaskEditor::deleteOpenedTask_data()
