@@ -6,6 +6,7 @@
 #include "storage/FDataModule.h"
 #include "storage/UserSettingsKeys.h"
 #include "tasks/TaskQuery.h"
+#include "widgets/scheduler/SchedulerItem.h"
 
 #include "TestSupport.h"
 
@@ -233,6 +234,11 @@ void TestTimeZones::anyZone()
         else
             QVERIFY(when.time() > time);
         QCOMPARE(DateText::toDateTime(DateText::fromWallClock(day, time)), when);
+        // The calendar control places clicks and selections the same way.
+        const QDateTime clicked = wallClockMoment(day, time);
+        QVERIFY(clicked.isValid());
+        QCOMPARE(clicked.date(), day);
+        QCOMPARE(clicked.time(), when.time());
     }
     // Midnight, or where the clocks skip it, the first moment of the day.
     const QDateTime midnight = DateText::toDateTime(DateText::storedDate(day));

@@ -33,7 +33,7 @@ SchedulerView::HitTime SchedulerView::hitTime(const QPoint& pos) const
             const qint64 seconds =
                 qint64(m_hourFrom) * 60 * 60 + qint64(pos.x() - segment.left()) * span / std::max(1, segment.width());
             return {true, false,
-                    QDateTime(m_days.at(d), QTime(0, 0).addSecs(int(std::clamp<qint64>(seconds, 0, 86399))))};
+                    wallClockMoment(m_days.at(d), QTime(0, 0).addSecs(int(std::clamp<qint64>(seconds, 0, 86399))))};
         }
         return hit;
     }
@@ -79,7 +79,7 @@ SchedulerView::HitTime SchedulerView::hitTime(const QPoint& pos) const
         return hit;
     const qint64 seconds =
         std::clamp<qint64>(qint64(pos.y() - gridTop()) * m_scale * 60 / slotHeight(), 0, 24 * 60 * 60 - 1);
-    return {true, false, QDateTime(m_days.at(day), QTime(0, 0).addSecs(int(seconds)))};
+    return {true, false, wallClockMoment(m_days.at(day), QTime(0, 0).addSecs(int(seconds)))};
 }
 
 int SchedulerView::boxAt(const QPoint& pos) const
@@ -446,7 +446,7 @@ void SchedulerView::moveSelection(int key, bool extend)
         // Next shown day (work weeks skip days off), at the same time.
         const int index = int(m_days.indexOf(cursor.date())) + sign;
         const QDate date = index >= 0 && index < m_days.size() ? m_days.at(index) : cursor.date().addDays(sign);
-        cursor = QDateTime(date, cursor.time());
+        cursor = wallClockMoment(date, cursor.time());
     }
     if (!m_days.contains(cursor.date())) {
         if (extend)
@@ -599,9 +599,9 @@ void SchedulerView::chooseGoToDate()
     if (SchedulerGoToDateDialog::choose(this, date, kind)) {
         showView(kind, date);
         const bool days = selectsDays();
-        applySelection(days ? date.startOfDay() : QDateTime(date, m_selStart.time()),
-                       days ? date.addDays(1).startOfDay() : QDateTime(date, m_selStart.time()).addSecs(m_scale * 60),
-                       days);
+        applySelection(
+            days ? date.startOfDay() : wallClockMoment(date, m_selStart.time()),
+            days ? date.addDays(1).startOfDay() : wallClockMoment(date, m_selStart.time()).addSecs(m_scale * 60), days);
     }
 }
 

@@ -57,3 +57,13 @@ QString showTimeAsCaption(int state)
         return {};
     }
 }
+
+QDateTime wallClockMoment(QDate day, QTime time)
+{
+    const QDateTime moment(day, time);
+    if (moment.isValid() || !day.isValid() || !time.isValid())
+        return moment;
+    // The offset from before the change puts a skipped time after the gap, by the length of the gap.
+    const QDateTime before = day.addDays(-1).startOfDay();
+    return QDateTime(day, time, Qt::OffsetFromUTC, before.offsetFromUtc()).toLocalTime();
+}

@@ -31,6 +31,10 @@ struct SchedulerItem
     bool recurring = false;
 };
 
+/// The local moment of a wall-clock time of a day. Where the clocks skip that time (a change of summer time,
+/// at midnight in some zones), the moment the same distance after the change.
+QDateTime wallClockMoment(QDate day, QTime time);
+
 /// Where the control reads its items from.
 class SchedulerSource
 {

@@ -1,5 +1,7 @@
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 
+#include "widgets/scheduler/SchedulerItem.h"
+
 #include "ui_SchedulerRecurrenceDialog.h"
 
 #include <QPushButton>
@@ -176,13 +178,13 @@ void SchedulerRecurrenceDialog::computeTimes(QDateTime& start, QDateTime& finish
     if (allDay) {
         // An all-day series keeps the number of days of its item; a timed item becomes one day long.
         const qint64 days = m_allDay ? qMax<qint64>(1, (m_durationSecs + 86399) / 86400) : 1;
-        start = QDateTime(date, QTime(0, 0));
-        finish = start.addDays(days);
+        start = date.startOfDay();
+        finish = date.addDays(days).startOfDay();
         return;
     }
     const qint64 spanDays = m_allDay ? 0 : m_start.date().daysTo(m_finish.date());
-    start = QDateTime(date, m_ui->teStart->time());
-    finish = QDateTime(date.addDays(spanDays), m_ui->teEnd->time());
+    start = wallClockMoment(date, m_ui->teStart->time());
+    finish = wallClockMoment(date.addDays(spanDays), m_ui->teEnd->time());
     if (finish < start)
         finish = finish.addDays(1);
 }

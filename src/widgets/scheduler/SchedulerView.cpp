@@ -51,7 +51,7 @@ SchedulerView::SchedulerView(QWidget* parent)
     connect(m_minuteTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     m_minuteTimer->start();
     const QDate today = m_clock().date();
-    m_selStart = QDateTime(today, m_workStart);
+    m_selStart = wallClockMoment(today, m_workStart);
     m_selEnd = m_selStart.addSecs(qint64(m_scale) * 60);
     setDays(SchedulerViewKind::Day, {today});
     scrollToTime(m_workStart);
@@ -191,7 +191,7 @@ void SchedulerView::setDays(SchedulerViewKind kind, const QList<QDate>& days)
             m_selAllDay = true;
         } else {
             const qint64 length = std::max<qint64>(m_selStart.secsTo(m_selEnd), qint64(m_scale) * 60);
-            m_selStart = QDateTime(m_days.first(), m_selStart.time());
+            m_selStart = wallClockMoment(m_days.first(), m_selStart.time());
             m_selEnd = m_selStart.addSecs(length);
         }
         m_selAnchor = m_selStart;
