@@ -39,8 +39,8 @@ private Q_SLOTS:
     void doubleClickStopsAtDelimiters_data();
     void doubleClickStopsAtDelimiters();
     void pageBreakShownAsLine();
-    void insertPictureReadsRegularFilesOnly_data();
-    void insertPictureReadsRegularFilesOnly();
+    void chosenFilesReadRegularFilesOnly_data();
+    void chosenFilesReadRegularFilesOnly();
 
 private:
     void run(const char* name) { m_list->action(QLatin1String(name))->trigger(); }
@@ -352,25 +352,44 @@ void TestRichDialogs::pageBreakShownAsLine()
     QCOMPARE(linePixels(), 0);
 }
 
-void TestRichDialogs::insertPictureReadsRegularFilesOnly_data()
+void TestRichDialogs::chosenFilesReadRegularFilesOnly_data()
 {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("inserted");
-    QTest::newRow("picture under the limit") << QStringLiteral("picture") << true;
-    QTest::newRow("picture over the limit") << QStringLiteral("oversize") << false;
-    QTest::newRow("named pipe") << QStringLiteral("pipe") << false;
+    QTest::addColumn<QString>("inserted");
+    const QString picture(QChar::ObjectReplacementCharacter);
+    QTest::newRow("picture under the limit") << "rvActionInsertPicture1"
+                                             << "picture" << picture;
+    QTest::newRow("picture over the limit") << "rvActionInsertPicture1"
+                                            << "oversize" << QString();
+    QTest::newRow("named pipe as a picture") << "rvActionInsertPicture1"
+                                             << "pipe" << QString();
+    QTest::newRow("text file inserted") << "rvActionInsertFile1"
+                                        << "text"
+                                        << "Inserted words";
+    QTest::newRow("named pipe inserted") << "rvActionInsertFile1"
+                                         << "pipe" << QString();
+    QTest::newRow("named pipe opened") << "rvActionOpen1"
+                                       << "pipe" << QString();
 }
 
-void TestRichDialogs::insertPictureReadsRegularFilesOnly()
+void TestRichDialogs::chosenFilesReadRegularFilesOnly()
 {
+    QFETCH(QString, command);
     QFETCH(QString, kind);
-    QFETCH(bool, inserted);
+    QFETCH(QString, inserted);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("chosen.png"));
+    const QString path =
+        dir.filePath(command == QLatin1String("rvActionInsertPicture1") ? QStringLiteral("chosen.png")
+                                                                        : QStringLiteral("chosen.txt"));
     std::unique_ptr<NamedPipe> pipe;
     if (kind == QLatin1String("pipe")) {
         pipe = std::make_unique<NamedPipe>(path);
         QVERIFY(pipe->made());
+    } else if (kind == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Inserted words");
     } else {
         QVERIFY(samplePicture().save(path));
         if (kind == QLatin1String("oversize"))
@@ -383,9 +402,9 @@ void TestRichDialogs::insertPictureReadsRegularFilesOnly()
     });
     QElapsedTimer timer;
     timer.start();
-    run("rvActionInsertPicture1");
+    run(command.toLatin1().constData());
     QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(m_body->toPlainText(), inserted ? QString(QChar::ObjectReplacementCharacter) : QString());
+    QCOMPARE(m_body->toPlainText(), inserted);
 }
 
 QTEST_MAIN(TestRichDialogs)

@@ -13,7 +13,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -456,10 +455,12 @@ void ActionListRichEdit::fileNew()
 
 bool ActionListRichEdit::openBody(const QString& path)
 {
-    QFile file(path);
-    if (!m_editor || !file.open(QIODevice::ReadOnly))
+    if (!m_editor)
         return false;
-    const QByteArray bytes = file.readAll();
+    QString refused;
+    const QByteArray bytes = RichBodyEdit::readRegularFile(path, RichBodyEdit::MaxBodyFileBytes, &refused);
+    if (!refused.isEmpty())
+        return false;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("txt")) {
         m_editor->clearBody();
@@ -1328,13 +1329,14 @@ void ActionListRichEdit::insertFile()
                                                       tr("HTML files (*.html *.htm);;Text files (*.txt)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString refused;
+    const QByteArray bytes = RichBodyEdit::readRegularFile(path, RichBodyEdit::MaxBodyFileBytes, &refused);
+    if (!refused.isEmpty()) {
         QApplication::beep();
         return;
     }
     QMimeData data;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     if (QFileInfo(path).suffix().startsWith(QLatin1String("htm"), Qt::CaseInsensitive))
         data.setHtml(text);
     else

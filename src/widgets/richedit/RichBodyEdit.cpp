@@ -68,7 +68,9 @@ void dropOutsidePictures(QTextDocument& document)
     }
 }
 
-QByteArray readRegularFile(const QString& path, qint64 limit, QString* error)
+} // namespace
+
+QByteArray RichBodyEdit::readRegularFile(const QString& path, qint64 limit, QString* error)
 {
     const auto refuse = [error](const QString& reason) {
         if (error)
@@ -115,8 +117,6 @@ QByteArray readRegularFile(const QString& path, qint64 limit, QString* error)
         return refuse(RichBodyEdit::tr("the file is larger than %1 MB").arg(limit / (1024 * 1024)));
     return bytes;
 }
-} // namespace
-
 RichStyleTable RichStyleTable::starting()
 {
     const QString arial = QStringLiteral("Arial");
@@ -264,9 +264,13 @@ QString RichBodyEdit::embedImage(const QImage& image, QSize* shownSize)
 
 QImage RichBodyEdit::readPictureFile(const QString& path, QString* error)
 {
-    QByteArray bytes = readRegularFile(path, MaxPictureFileBytes, error);
-    if (bytes.isEmpty())
+    QString refused;
+    QByteArray bytes = readRegularFile(path, MaxPictureFileBytes, &refused);
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
         return {};
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -56,6 +56,8 @@ public:
     static constexpr int MaxPictureSide = 2560;
     /// Largest picture file read from disk.
     static constexpr qint64 MaxPictureFileBytes = 20 * 1024 * 1024;
+    /// Largest text or HTML file opened or inserted as a body.
+    static constexpr qint64 MaxBodyFileBytes = 64 * 1024 * 1024;
     /// Characters besides white space that end a word for a double click.
     static QString wordDelimiters();
 
@@ -97,6 +99,9 @@ public:
     /// MaxPictureFileBytes is read, opened without waiting, so that a pipe or a device cannot freeze the
     /// editor. A null image, with the reason in error, when the file is refused or holds no picture.
     static QImage readPictureFile(const QString& path, QString* error = nullptr);
+    /// The bytes of a file the user chose, read the same careful way: a regular file of at most limit
+    /// bytes. Empty, with the reason in error, when the file is refused.
+    static QByteArray readRegularFile(const QString& path, qint64 limit, QString* error = nullptr);
 
     /// Remembers the stored bytes the document was just loaded from and whether they could be read
     /// (LoadBodyFromField does this). A body that could not be read shows a note in the empty editor.
