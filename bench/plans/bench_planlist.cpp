@@ -40,6 +40,7 @@ public:
     void warning(const QString& text) override { std::printf("message: %s\n", qPrintable(text)); }
     Answer askYesNo(const QString&) override { return Answer::No; }
     Answer askYesNoCancel(const QString&) override { return Answer::Cancel; }
+    Answer confirmDelete(const QString&) override { return Answer::No; }
 };
 
 class NoFolderChooser final : public FolderChooser

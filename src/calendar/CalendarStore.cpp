@@ -4,6 +4,8 @@
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -250,6 +252,7 @@ struct CalendarStore::Private
     };
 
     bool open = false;
+    bool moreQueued = false; // a call to go on counting series is on its way
     QList<CalendarItem> rows;
     QHash<QString, int> rowById;
     QHash<QString, QList<int>> childrenOf;
@@ -424,8 +427,24 @@ QList<SchedulerItem> CalendarStore::itemsBetween(const QDateTime& from, const QD
             items.append(shownItem(row, occurrenceId(row.id, occurrence.index), occurrence.start,
                                    occurrenceEnd(row, occurrence.start, pattern.length), true));
         }
+        if (!pattern.series.isExpandedUntil(to))
+            queueMoreCounting();
     }
     return items;
+}
+
+void CalendarStore::queueMoreCounting() const
+{
+    // A series counted only part of the way in one call goes on at the next: `changed` makes the views ask again,
+    // one short step per turn of the event loop, until every series has reached the days shown.
+    if (d->moreQueued)
+        return;
+    d->moreQueued = true;
+    auto* self = const_cast<CalendarStore*>(this);
+    QTimer::singleShot(0, self, [self] {
+        self->d->moreQueued = false;
+        Q_EMIT self->changed();
+    });
 }
 
 QSet<QDate> CalendarStore::busyDays(QDate first, QDate last) const

@@ -142,6 +142,7 @@ private:
     /// Runs the statements of one write as one transaction (joining the caller's, if one is open).
     bool writeOnce(const std::function<bool()>& write);
     bool postRow(const QString& rowId, const CalendarItem& item);
+    void queueMoreCounting() const;
 
     struct Private;
     TDM& m_dm;

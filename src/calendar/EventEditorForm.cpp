@@ -108,8 +108,8 @@ void TcxSchedulerEventEditorForm::LoadCalendarTemplates()
         const QString id = ids[i].trimmed();
         if (id.isEmpty() || id == QLatin1String("0"))
             bodies[i]->clearBody();
-        else
-            LoadTemplateBody(m_context.dm, id, *bodies[i]);
+        else if (!LoadTemplateBody(m_context.dm, id, *bodies[i]))
+            bodies[i]->clearBody(); // a template is only a starting text: one that cannot be read starts empty
     }
 }
 

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void failedSaveKeepsWindowOpen();
     void unreadableBodyKept_data();
     void unreadableBodyKept();
+    void unreadableTemplateStartsEmpty();
     void timeBoxesFollowLocale_data();
     void timeBoxesFollowLocale();
     void labelSaved_data();
@@ -1159,6 +1160,24 @@ void TestCalendarEditor::unreadableBodyKept()
     QCOMPARE(UnreadableBodies::rawField(db, "TTask", "TaskAnalysis", "TaskID", field("TaskID", patternId).toLongLong())
                  .bytes,
              stored);
+}
+
+void TestCalendarEditor::unreadableTemplateStartsEmpty()
+{
+    const QByteArray rtf = UnreadableBodies::kinds().value(1).bytes;
+    QVERIFY(UnreadableBodies::storeBlob(m_run->t.dm.databasePath(), "TModule", "ModuleContent", "ModuleID", 5, rtf));
+    auto editor = editorFor(timedItem({}, at(6, 9), at(6, 10)));
+    auto* content = child<RichBodyEdit>(*editor, "TaskContent");
+    QVERIFY(!content->holdsUnreadableBody());
+    QCOMPARE(content->toPlainText(), QString());
+    QTest::keyClicks(child<QLineEdit>(*editor, "teSubject"), "Dentist");
+    click(*editor, "ButtonSaveClose");
+    const qint64 taskId = field("TaskID", m_store->lastSavedItemId()).toLongLong();
+    const auto stored =
+        UnreadableBodies::rawField(m_run->t.dm.databasePath(), "TTask", "TaskContent", "TaskID", taskId);
+    QVERIFY(stored.bytes != rtf);
+    BodyDocument written;
+    QVERIFY(BodyFormat::fromBytes(written, stored.bytes));
 }
 
 QTEST_MAIN(TestCalendarEditor)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void removeOfPatternRemovesChildren();
     void deleteExceptionsKeepsPattern();
     void writesAreAllOrNothing_data();
+    void costlySeriesFillsInStepByStep();
     void writesAreAllOrNothing();
     void badInput_data();
     void badInput();
@@ -673,6 +674,24 @@ void TestCalendarStore::writesAreAllOrNothing()
             QCOMPARE(after.value(row, col), rows.value(row, col));
     }
     QCOMPARE(idsOf(shown(at(2024, 3, 1), at(2024, 5, 1))), idsOf(before));
+}
+
+void TestCalendarStore::costlySeriesFillsInStepByStep()
+{
+    // Every February day at 9:00, counted hour by hour: one call gets through only part of the years.
+    addRow({{"EventType", 1},
+            {"TaskStartDate", text(at(2024, 2, 1, 9))},
+            {"TaskEndDate", text(at(2024, 2, 1, 10))},
+            {"RepeatStr", "FREQ=HOURLY;BYMONTH=2;BYHOUR=9;BYMINUTE=0"}});
+    QVERIFY(m_store->reload());
+    const QDateTime from = at(2027, 2, 1);
+    const QDateTime to = at(2027, 3, 1);
+    QVERIFY(shown(from, to).size() < 28);
+    // The store asks again through `changed`, as a view would, until the days asked for are counted.
+    qsizetype seen = 0;
+    const auto asking = connect(m_store.get(), &CalendarStore::changed, this, [&] { seen = shown(from, to).size(); });
+    QTRY_COMPARE(seen, 28);
+    disconnect(asking);
 }
 
 void TestCalendarStore::badInput_data()
