@@ -7,6 +7,7 @@
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
+#include "storage/FDataModule.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -185,31 +186,45 @@ bool CalendarReminders::write(const QList<CalendarReminder>& reminders, bool dis
 {
     const QDateTime now = m_context.clock.now();
     bool ok = true;
-    QSet<QString> written;
-    for (const CalendarReminder& reminder : reminders) {
-        // A series lists one reminder; a second one for the same row would undo the first's move.
-        if (written.contains(reminder.rowId))
-            continue;
-        written.insert(reminder.rowId);
-        std::optional<CalendarItem> item = m_store.storedItem(reminder.rowId);
-        if (!item)
-            continue;
-        if (!dismissing) {
-            item->reminderDate = now.addSecs(minutesInSeconds(minutes));
-        } else if (reminder.series) {
-            // The next reminder of the series is the first one still to come, after the occurrence shown.
-            const QDateTime after = std::max(reminder.start, now.addSecs(minutesInSeconds(item->reminderMinutes)));
-            if (const std::optional<Occurrence> next = occurrenceAfter(*item, after))
-                item->reminderDate = next->start.addSecs(-minutesInSeconds(item->reminderMinutes));
-            else
+    QString reason;
+    {
+        // Dismissing or snoozing several reminders is one change: all of them or none.
+        TDM::Transaction work(m_context.dm);
+        QSet<QString> written;
+        for (const CalendarReminder& reminder : reminders) {
+            // A series lists one reminder; a second one for the same row would undo the first's move.
+            if (written.contains(reminder.rowId))
+                continue;
+            written.insert(reminder.rowId);
+            std::optional<CalendarItem> item = m_store.storedItem(reminder.rowId);
+            if (!item)
+                continue;
+            if (!dismissing) {
+                item->reminderDate = now.addSecs(minutesInSeconds(minutes));
+            } else if (reminder.series) {
+                // The next reminder of the series is the first one still to come, after the occurrence shown.
+                const QDateTime after = std::max(reminder.start, now.addSecs(minutesInSeconds(item->reminderMinutes)));
+                if (const std::optional<Occurrence> next = occurrenceAfter(*item, after))
+                    item->reminderDate = next->start.addSecs(-minutesInSeconds(item->reminderMinutes));
+                else
+                    item->setReminder(false);
+            } else {
                 item->setReminder(false);
-        } else {
-            item->setReminder(false);
+            }
+            if (!m_store.post(reminder.rowId, *item)) {
+                ok = false;
+                break;
+            }
         }
-        ok = m_store.post(reminder.rowId, *item) && ok;
+        ok = ok && work.commit();
+        if (!ok)
+            reason = m_context.dm.lastError().isEmpty() ? m_store.lastError() : m_context.dm.lastError();
     }
-    if (!ok)
-        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
+    if (!ok) {
+        m_store.reload();
+        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + u'\n' +
+                                   QStringLiteral("The reminders were not changed: %1").arg(reason));
+    }
     return ok;
 }
 

@@ -135,6 +135,7 @@ private Q_SLOTS:
     void windowRaisedOnlyForNewReminders();
     void windowButtons();
     void windowKeyboard();
+    void writeFailureReported_data();
     void writeFailureReported();
     void dueTexts_data();
     void dueTexts();
@@ -495,16 +496,38 @@ void TestReminders::windowKeyboard()
     QVERIFY(m_run->reminderOn(first));
 }
 
+void TestReminders::writeFailureReported_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("database closed") << true;
+    QTest::newRow("second row refused") << false;
+}
+
 void TestReminders::writeFailureReported()
 {
-    const QString id = m_run->add({"Lost", at(2024, 3, 6, 9, 40), "15", stored(at(2024, 3, 6, 9, 25))});
+    QFETCH(bool, closed);
+    const QString first = m_run->add({"Lost", at(2024, 3, 6, 9, 40), "15", stored(at(2024, 3, 6, 9, 25))});
+    const QString second = m_run->add({"Second", at(2024, 3, 6, 9, 45), "15", stored(at(2024, 3, 6, 9, 30))});
     const QList<CalendarReminder> due = m_run->reminders->dueReminders();
-    QCOMPARE(due.size(), 1);
-    m_run->t.dm.CloseDatabase();
+    QCOMPARE(due.size(), 2);
+    if (closed) {
+        m_run->t.dm.CloseDatabase();
+    } else {
+        m_run->t.dm.ExecSql("CREATE TRIGGER refuse BEFORE UPDATE ON TTask WHEN old.TaskTitle = 'Second' "
+                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+        QVERIFY(m_run->t.dm.lastError().isEmpty());
+    }
     QVERIFY(!m_run->reminders->snooze(due, 5));
-    QCOMPARE(m_run->t.prompter.messages, QStringList{"Error(Pls Close the Application and retry)"});
-    QVERIFY(m_run->t.dm.OpenDatabase(m_run->t.folders.dataFolder() + "/dcrndb.sp") == TDM::OpenResult::Opened);
-    QCOMPARE(m_run->remindTime(id), QStringLiteral("2024-03-06 09:25:00"));
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+    QVERIFY(m_run->t.prompter.messages.first().startsWith(
+        "Error(Pls Close the Application and retry)\nThe reminders were not changed: "));
+    if (closed)
+        QVERIFY(m_run->t.dm.OpenDatabase(m_run->t.folders.dataFolder() + "/dcrndb.sp") == TDM::OpenResult::Opened);
+    else
+        QVERIFY(m_run->t.prompter.messages.first().contains("disk is full"));
+    // Snoozing both is one change: neither moved.
+    QCOMPARE(m_run->remindTime(first), QStringLiteral("2024-03-06 09:25:00"));
+    QCOMPARE(m_run->remindTime(second), QStringLiteral("2024-03-06 09:30:00"));
 }
 
 void TestReminders::dueTexts_data()
