@@ -102,7 +102,10 @@ QDateTime readDate(const QVariant& value)
     };
     if ((text.size() != 19 && text.size() != 10) || text[4] != u'-' || text[7] != u'-')
         return DateText::toDateTime(text);
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int year = number(0, 4);
+    if (year < 0)
+        return {};
+    const QDate date(year, number(5, 2), number(8, 2));
     if (text.size() == 10)
         return date.isValid() ? date.startOfDay() : QDateTime();
     if (text[10] != u' ' || text[13] != u':' || text[16] != u':')

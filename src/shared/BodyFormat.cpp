@@ -1,5 +1,8 @@
 #include "shared/BodyFormat.h"
 
+#include <QTextFrame>
+#include <QTextTable>
+
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -34,6 +37,14 @@ QByteArray toBytes(const QTextDocument& document)
     return document.toHtml().toUtf8();
 }
 
+int documentTableDepth(const QTextFrame& frame)
+{
+    int deepest = 0;
+    for (const QTextFrame* child : frame.childFrames())
+        deepest = std::max(deepest, documentTableDepth(*child));
+    return deepest + (qobject_cast<const QTextTable*>(&frame) ? 1 : 0);
+}
+
 int tableDepth(QStringView html)
 {
     int depth = 0;
@@ -42,6 +53,11 @@ int tableDepth(QStringView html)
     while ((at = html.indexOf(u'<', at)) >= 0) {
         ++at;
         if (startsWithTag(html, at, QLatin1StringView("table"))) {
+            deepest = std::max(deepest, ++depth);
+        } else if (depth == 0 && (startsWithTag(html, at, QLatin1StringView("td")) ||
+                                  startsWithTag(html, at, QLatin1StringView("th")) ||
+                                  startsWithTag(html, at, QLatin1StringView("tr")))) {
+            // A cell outside any table makes the reader open a table of its own around what follows.
             deepest = std::max(deepest, ++depth);
         } else if (startsWithTag(html, at, QLatin1StringView("/table"))) {
             depth = std::max(0, depth - 1);
@@ -77,6 +93,12 @@ bool fromBytes(QTextDocument& document, const QByteArray& bytes, QString* error)
         return false;
     }
     document.setHtml(text);
+    // The reader may still nest deeper than the tags say; a body deeper than allowed could not be read back.
+    if (documentTableDepth(*document.rootFrame()) > MaxTableDepth) {
+        document.clear();
+        fail(error, QStringLiteral("the stored body nests tables more than %1 deep").arg(MaxTableDepth));
+        return false;
+    }
     return true;
 }
 } // namespace BodyFormat

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTextDocument>
 
+class QTextFrame;
+
 /// The stored form of rich-text bodies: UTF-8 HTML of the whole document, images embedded as data: URIs.
 namespace BodyFormat {
 /// Deepest nesting of tables a body may hold. Laying out nested tables costs about twice as much per
@@ -21,8 +23,11 @@ QByteArray toBytes(const QTextDocument& document);
 /// not a body (not UTF-8, not an HTML document, cut short, tables nested too deep); the document is then
 /// left empty.
 bool fromBytes(QTextDocument& document, const QByteArray& bytes, QString* error = nullptr);
-/// Deepest table nesting of an HTML text (0 when it has no table).
+/// Deepest table nesting of an HTML text (0 when it has no table); a cell outside any table counts as the
+/// table the reader makes around it.
 int tableDepth(QStringView html);
+/// Deepest table nesting of a document's frames.
+int documentTableDepth(const QTextFrame& frame);
 } // namespace BodyFormat
 
 /// A document for body text. Pictures come only from data: URIs inside the document: links to files or

@@ -55,7 +55,11 @@ bool toWallClock(const QString& text, QDate& date, QTime& time)
         return false;
     if (trimmed[4] != u'-' || trimmed[7] != u'-')
         return false;
-    const QDate day(number(trimmed, 0, 4), number(trimmed, 5, 2), number(trimmed, 8, 2));
+    // A year that is not four digits would read as a year before the common era, which QDate takes.
+    const int year = number(trimmed, 0, 4);
+    if (year < 0)
+        return false;
+    const QDate day(year, number(trimmed, 5, 2), number(trimmed, 8, 2));
     QTime clock(0, 0);
     if (trimmed.size() == kDateTimeFormat.size()) {
         if (trimmed[10] != u' ' || trimmed[13] != u':' || trimmed[16] != u':')

@@ -55,10 +55,10 @@ IniFile::IniFile(QString path) : m_path(std::move(path)), m_store(std::make_uniq
         m_readError = file.errorString();
         return;
     }
-    const QByteArray data = file.read(MaxFileSize + 1);
-    if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError) {
-        m_readError = data.size() > MaxFileSize ? QStringLiteral("it is larger than %1 bytes").arg(MaxFileSize)
-                                                : file.errorString();
+    // One byte past the size seen: a file that grew meanwhile is not read in part (a write would cut it short).
+    const QByteArray data = file.read(info.size() + 1);
+    if (data.size() > info.size() || file.error() != QFileDevice::NoError) {
+        m_readError = data.size() > info.size() ? QStringLiteral("it changed while it was read") : file.errorString();
         return;
     }
     // The reader stops at a zero byte: whatever follows it would be lost by the next write.

@@ -289,6 +289,12 @@ void TestRichBody::badBytesGiveErrorAndEmptyDocument_data()
     QTest::newRow("not UTF-8") << QByteArray("<html><body>\xff\xfe</body></html>");
     QTest::newRow("plain text") << QByteArray("just some words");
     QTest::newRow("1000-level tables") << deep;
+    // A cell before any table makes the reader wrap the tables that follow in one more.
+    QByteArray stray = "<html><body><td>";
+    for (int i = 0; i < BodyFormat::MaxTableDepth; ++i)
+        stray += "<table><tr><td>";
+    stray += "x</body></html>";
+    QTest::newRow("stray cell around the deepest tables allowed") << stray;
 }
 
 void TestRichBody::badBytesGiveErrorAndEmptyDocument()

@@ -267,6 +267,8 @@ void TestDataModule::dateLiterals_data()
                                 << "a = #2024-02-30#" << false;
     QTest::newRow("unclosed") << "a = #2024-02-01"
                               << "a = #2024-02-01" << false;
+    QTest::newRow("year not digits") << "a = #abcd-09-08#"
+                                     << "a = #abcd-09-08#" << false;
 }
 
 void TestDataModule::dateLiterals()
