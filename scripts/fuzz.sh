@@ -17,13 +17,19 @@ cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 findings="$build/findings"
 mkdir -p "$findings"
+# Inputs each harness gets through in a second on a quiet machine. A run is capped at that many per second asked
+# for and starts from the seeds alone with a fixed random seed ($DAYCAIRN_FUZZ_SEED), so the same inputs are tried
+# each time: a slower machine tries the first part of them. Another seed explores further.
+declare -A rate=([settings]=1000 [language]=1200 [body]=600 [recurrence]=250 [remindertext]=80000 [datetext]=110000)
 run() {
     local target="$1" work="$build/fuzz-work/$1"
     local started=$SECONDS code=0
+    rm -rf "$work"
     mkdir -p "$work"
     # New inputs go to the work folder; the seeds in the repository are only read.
-    QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+    LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$target" \
+        -seed="${DAYCAIRN_FUZZ_SEED:-1}" -runs=$((${rate[$target]:-1000} * seconds)) -max_total_time="$seconds" \
+        -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/$target-" \
         "$work" "$root/fuzz/corpus/$target" >"$build/fuzz-$target.log" 2>&1 || code=$?
     echo "$code $((SECONDS - started))" >"$build/fuzz-$target.result"
 }

@@ -642,7 +642,8 @@ QDateTime Series::startOf(int index) const
         return {};
     QDate date;
     QTime time;
-    if (!d->computedWall(index, date, time))
+    // Past the years a date text can hold no occurrence is stored or shown; libical would take seconds to get there.
+    if (!d->computedWall(index, date, time) || date.year() < 1 || date.year() > 9999)
         return {};
     // The rule's end (UNTIL) is libical's to judge: the occurrence must be one that the rule yields.
     Walk walk(d->openRule, d->dtstart);

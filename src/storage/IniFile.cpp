@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 // Header-only use: the template code is compiled here, with no character conversion (values are UTF-8).
 #define SI_IMPLEMENTATION
@@ -84,7 +85,10 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const char* value = m_store->ini.GetValue(toStd(section).c_str(), toStd(key).c_str(), nullptr);
     if (!value)
         return def;
-    return QString::fromUtf8(value).trimmed();
+    // A value may begin with U+FEFF like any other character; only the file's own first one is a byte-order mark.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return QString(decoder(QByteArrayView(value))).trimmed();
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
