@@ -243,6 +243,12 @@ qint64 stepsPerOccurrence(const icalrecurrencetype& rule, const icaltimetype& fi
 
 /// A libical iterator that keeps count of its work: each occurrence costs the periods of the rule's frequency
 /// that libical stepped through to reach it.
+/// The end of year 9999: date texts hold four-digit years.
+QDateTime lastYearEnd()
+{
+    return QDate(10000, 1, 1).startOfDay();
+}
+
 class Walk
 {
 public:
@@ -598,9 +604,11 @@ bool Series::isExpandedUntil(const QDateTime& to) const
     return d->walkerDone || d->walked.size() >= maxCountedSteps || (!d->walked.isEmpty() && d->walked.last() >= to);
 }
 
-QList<Occurrence> Series::between(const QDateTime& from, const QDateTime& to, int limit) const
+QList<Occurrence> Series::between(const QDateTime& from, const QDateTime& until, int limit) const
 {
     QList<Occurrence> found;
+    // As startOf: nothing past the years a date text can hold.
+    const QDateTime to = std::min(until, lastYearEnd());
     if (!d || !from.isValid() || !to.isValid() || from >= to || to <= d->first || limit <= 0)
         return found;
     const QDateTime windowStart = d->allDay ? from.date().startOfDay() : from;
@@ -643,8 +651,11 @@ QDateTime Series::startOf(int index) const
     QDate date;
     QTime time;
     // Past the years a date text can hold no occurrence is stored or shown; libical would take seconds to get there.
-    if (!d->computedWall(index, date, time) || date.year() < 1 || date.year() > 9999)
+    if (!d->computedWall(index, date, time) || date.year() < 1 || date.startOfDay() >= lastYearEnd())
         return {};
+    // Without an end date the number alone gives the occurrence, as between() works it out.
+    if (icaltime_is_null_time(d->rule.until))
+        return d->allDay ? date.startOfDay() : DateText::moment(date, time);
     // The rule's end (UNTIL) is libical's to judge: the occurrence must be one that the rule yields.
     Walk walk(d->openRule, d->dtstart);
     if (!walk.isValid())
