@@ -6,6 +6,7 @@
 #include "options/Language.h"
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
+#include "shared/PublicFunc.h"
 #include "widgets/scheduler/RecurrencePattern.h"
 
 #include <QVariant>
@@ -86,20 +87,15 @@ bool openItem(AppContext& context, CalendarStore& store, const QString& shownId,
                      stored || item->eventType == CalendarEventType::Occurrence, parent);
 }
 
-QString quotedSubject(const QString& subject)
-{
-    return u'"' + (subject.isEmpty() ? QStringLiteral("Untitled") : subject) + u'"';
-}
-
 QString deleteItemQuestion(const AppContext& context, const QString& subject)
 {
-    return context.language.text(QStringLiteral("Lang_Hint_DelOrNot")) + u' ' + quotedSubject(subject);
+    return TPF::NamedQuestion(context.language.text(QStringLiteral("Lang_Hint_DelOrNot")), subject);
 }
 
 QString deleteSeriesQuestion(const QString& subject)
 {
-    return QStringLiteral("Are you sure you want to delete every occurrence of the series %1?")
-        .arg(quotedSubject(subject));
+    return TPF::NamedQuestion(QStringLiteral("Are you sure you want to delete every occurrence of this series?"),
+                              subject);
 }
 
 bool deleteItem(AppContext& context, CalendarStore& store, const QString& shownId, QWidget* parent)

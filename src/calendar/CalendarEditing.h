@@ -17,8 +17,6 @@ bool newItem(AppContext& context, CalendarStore& store, const QDateTime& start, 
 /// and its series unless series is asked for. True when something was written to the calendar store.
 bool openItem(AppContext& context, CalendarStore& store, const QString& shownId, bool series, QWidget* parent);
 
-/// The subject in quotes, for questions that name an item.
-QString quotedSubject(const QString& subject);
 /// The question before one item is deleted, naming it.
 QString deleteItemQuestion(const AppContext& context, const QString& subject);
 /// The question before a whole series is deleted, naming it.

@@ -570,10 +570,10 @@ bool TcxSchedulerEventEditorForm::FormCloseQuery(int& result)
     if (!mayClose) {
         Prompter& prompter = m_context.prompter;
         if (result == Abort) {
-            mayClose = m_deleteAsked ||
-                       prompter.confirmDelete(
-                           QStringLiteral("This item has been changed. Are you sure you want to delete it?") + u' ' +
-                           CalendarEditing::quotedSubject(m_ui->teSubject->text())) == Prompter::Answer::Yes;
+            mayClose =
+                m_deleteAsked || prompter.confirmDelete(TPF::NamedQuestion(
+                                     QStringLiteral("This item has been changed. Are you sure you want to delete it?"),
+                                     m_ui->teSubject->text())) == Prompter::Answer::Yes;
         } else if (result == QDialog::Rejected) {
             const Prompter::Answer answer = prompter.askYesNoCancel(QStringLiteral("Do you want to save changes?"));
             mayClose = answer != Prompter::Answer::Cancel;

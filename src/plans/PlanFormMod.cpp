@@ -30,15 +30,6 @@ private:
     int& m_depth;
 };
 
-// The delete question names the plan; a very long title is cut short.
-QString deleteQuestion(const QString& question, const QString& title)
-{
-    constexpr qsizetype MaxShown = 100;
-    if (title.isEmpty())
-        return question;
-    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
-    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
-}
 } // namespace
 
 TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
@@ -313,8 +304,9 @@ void TPlanAllForm::ButtonDelClick()
         finish();
         return;
     }
-    if (m_context.prompter.confirmDelete(deleteQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")),
-                                                        m_ui->PlanTitle->text().trimmed())) != Prompter::Answer::Yes) {
+    if (m_context.prompter.confirmDelete(
+            TPF::NamedQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")), m_ui->PlanTitle->text().trimmed())) !=
+        Prompter::Answer::Yes) {
         m_context.prompter.information(QStringLiteral("Not delete!"));
         return;
     }

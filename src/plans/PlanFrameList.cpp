@@ -9,6 +9,7 @@
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
+#include "shared/PublicFunc.h"
 #include "storage/FDataModule.h"
 #include "storage/IniFile.h"
 #include "storage/UserSettings.h"
@@ -37,15 +38,6 @@ int fromQt(Qt::CheckState state)
     return state == Qt::Checked ? CheckChecked : state == Qt::PartiallyChecked ? CheckPartly : CheckUnchecked;
 }
 
-// The delete question naming the plan; a very long title is cut so that the question stays readable.
-QString deleteQuestion(const QString& question, const QString& title)
-{
-    constexpr qsizetype MaxShown = 100;
-    if (title.isEmpty())
-        return question;
-    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
-    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
-}
 } // namespace
 
 TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
@@ -283,7 +275,7 @@ void TFraPlanList::MnuDelClick()
         return;
     const LanguageStrings& lang = m_context.language;
     const QString title = current.siblingAtColumn(PlanListModel::ColTitle).data().toString();
-    if (m_context.prompter.confirmDelete(deleteQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")), title)) !=
+    if (m_context.prompter.confirmDelete(TPF::NamedQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")), title)) !=
         Prompter::Answer::Yes)
         return;
     TDM& dm = m_context.dm;

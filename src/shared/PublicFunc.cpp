@@ -146,3 +146,12 @@ void TPF::SplitText(const QString& text, QChar separator, QStringList& list)
     if (list.last().isEmpty())
         list.removeLast();
 }
+
+QString TPF::NamedQuestion(const QString& question, const QString& name)
+{
+    constexpr qsizetype MaxShown = 100;
+    if (name.isEmpty())
+        return question;
+    const QString shown = name.size() > MaxShown ? name.left(MaxShown) + QChar(0x2026) : name;
+    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}

@@ -57,6 +57,10 @@ public:
     void LookupItemByValue(const QStringList& items, const QStringList& values, const QString& value,
                            QString& result) const;
 
+    /// A question naming the record it asks about: the name in quotes after it, cut short when very long; the
+    /// question alone for an empty name.
+    static QString NamedQuestion(const QString& question, const QString& name);
+
     /// The Monday of d's week, same wall-clock time of day (moved past a clock change that skips it).
     static QDateTime WeekStart(const QDateTime& d);
     /// The Sunday of d's week, same wall-clock time of day (moved past a clock change that skips it).

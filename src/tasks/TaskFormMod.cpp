@@ -29,16 +29,6 @@ void setUpDateBox(QDateEdit* box)
     box->setDate(kNoDate);
 }
 
-// The delete question names the task; a very long title is cut short.
-QString deleteQuestion(const QString& question, const QString& title)
-{
-    constexpr qsizetype MaxShown = 100;
-    if (title.isEmpty())
-        return question;
-    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
-    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
-}
-
 QVariant dateValue(const QDateEdit* box)
 {
     if (box->text().trimmed().isEmpty() || box->date() == kNoDate)
@@ -305,8 +295,9 @@ void TTaskFormModify::ButtonDelClick()
         closeWindow();
         return;
     }
-    if (m_context.prompter.confirmDelete(deleteQuestion(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")),
-                                                        m_ui->TaskTitle->text().trimmed())) != Prompter::Answer::Yes)
+    if (m_context.prompter.confirmDelete(TPF::NamedQuestion(
+            m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")), m_ui->TaskTitle->text().trimmed())) !=
+        Prompter::Answer::Yes)
         return;
     if (!m_taskId.isEmpty()) {
         TDM& dm = m_context.dm;

@@ -8,6 +8,7 @@
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
+#include "shared/PublicFunc.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
@@ -30,15 +31,6 @@ constexpr std::array<int, 6> kGroupColumns{TaskListModel::ColPriority, TaskListM
                                            TaskListModel::ColType,     TaskListModel::ColStatus};
 constexpr std::array<int, TaskListModel::ColumnCount> kWidths{70, 372, 80, 80, 70, 80, 80};
 
-// The delete question naming the task; a very long title is cut so that the question stays readable.
-QString deleteQuestion(const QString& question, const QString& title)
-{
-    constexpr qsizetype MaxShown = 100;
-    if (title.isEmpty())
-        return question;
-    const QString shown = title.size() > MaxShown ? title.left(MaxShown) + QChar(0x2026) : title;
-    return question + QStringLiteral(" \"") + shown + QLatin1Char('"');
-}
 } // namespace
 
 TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
@@ -197,8 +189,8 @@ void TFrameTaskList::MnuDelClick()
     if (id < 0)
         return;
     const QString title = m_model->index(current, TaskListModel::ColTitle).data().toString();
-    if (m_context.prompter.confirmDelete(deleteQuestion(m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")),
-                                                        title)) != Prompter::Answer::Yes)
+    if (m_context.prompter.confirmDelete(TPF::NamedQuestion(
+            m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")), title)) != Prompter::Answer::Yes)
         return;
     TDM& dm = m_context.dm;
     int removed = 0;

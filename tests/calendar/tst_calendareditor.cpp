@@ -888,7 +888,7 @@ void TestCalendarEditor::deleteStoredItem_data()
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("question");
     const QString item = "Are you sure you want to delete this item? \"Lunch\"";
-    const QString series = "Are you sure you want to delete every occurrence of the series \"Lunch\"?";
+    const QString series = "Are you sure you want to delete every occurrence of this series? \"Lunch\"";
     QTest::newRow("item, yes") << false << Answer::Yes << item;
     QTest::newRow("item, no") << false << Answer::No << item;
     QTest::newRow("series, yes") << true << Answer::Yes << series;

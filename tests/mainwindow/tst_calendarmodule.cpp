@@ -688,7 +688,7 @@ void TestCalendarModule::deleteFromView_data()
     QTest::addColumn<int>("exceptions");
     const QString single = QStringLiteral("Are you sure you want to delete this item? \"meeting\"");
     const QString series =
-        QStringLiteral("Are you sure you want to delete every occurrence of the series \"meeting\"?");
+        QStringLiteral("Are you sure you want to delete every occurrence of this series? \"meeting\"");
     QTest::newRow("single, yes") << "single"
                                  << "yes" << single << 0 << 0;
     QTest::newRow("single, no") << "single"
