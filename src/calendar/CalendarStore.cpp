@@ -86,32 +86,9 @@ QString storedMoment(const QDateTime& when)
     return isStartOfDay(when) ? DateText::storedDate(when.date()) : DateText::fromDateTime(when);
 }
 
-/// Date text read digit by digit: the store holds tens of thousands of them and the general parser is slow.
 QDateTime readDate(const QVariant& value)
 {
-    const QString text = value.toString();
-    const auto number = [&text](int from, int length) {
-        int result = 0;
-        for (int i = from; i < from + length; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            result = result * 10 + (c - u'0');
-        }
-        return result;
-    };
-    if ((text.size() != 19 && text.size() != 10) || text[4] != u'-' || text[7] != u'-')
-        return DateText::toDateTime(text);
-    const int year = number(0, 4);
-    if (year < 0)
-        return {};
-    const QDate date(year, number(5, 2), number(8, 2));
-    if (text.size() == 10)
-        return date.isValid() ? date.startOfDay() : QDateTime();
-    if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
-        return DateText::toDateTime(text);
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
-    return DateText::moment(date, time);
+    return DateText::toDateTime(value.toString());
 }
 
 int intOr(const QVariant& value, int fallback)
