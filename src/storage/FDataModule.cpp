@@ -417,11 +417,14 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
             int version = -1;
             if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
                 version = q.value(0).toInt();
+            bool listed = false;
             if (version >= 0 && q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
                 while (q.next())
                     tables.append(q.value(0).toString());
+                // A damaged page of the table list ends the reading early: the file is damaged, not foreign.
+                listed = !q.lastError().isValid();
             }
-            if (version < 0) {
+            if (version < 0 || !listed) {
                 m_lastError = QStringLiteral("%1 is not a database: %2").arg(path, errorText(q.lastError()));
             } else if (version > SchemaVersion) {
                 m_lastError = QStringLiteral("%1 was made by a newer version of Daycairn").arg(path);
@@ -431,6 +434,10 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
                     if (!tables.contains(table, Qt::CaseInsensitive))
                         m_lastError = QStringLiteral("%1 is not a Daycairn database (no table %2)").arg(path, table);
                 }
+                q.finish();
+                QString upgradeError;
+                if (m_lastError.isEmpty() && !SchemaUpgrade::upgrade(db, version, &upgradeError))
+                    m_lastError = QStringLiteral("%1 could not be brought up to date: %2").arg(path, upgradeError);
             }
         }
     }
@@ -459,6 +466,11 @@ qint64 TDM::changeStamp() const
         version = sqlite3_column_int64(query, 0);
     sqlite3_finalize(query);
     return (m_connections << 40) + sqlite3_total_changes64(handle) + version;
+}
+
+sqlite3* TDM::nativeHandle() const
+{
+    return isConnected() ? sqliteHandle(QSqlDatabase::database(m_connectionName, false)) : nullptr;
 }
 
 void TDM::closeDataSets()

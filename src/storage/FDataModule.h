@@ -7,9 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "storage/SchemaUpgrade.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcSql)
 
 class TDM;
+struct sqlite3;
 
 /// Raised when rows are read from a closed data set or a field name is unknown.
 class DataError final : public std::runtime_error
@@ -81,8 +84,8 @@ class TDM final : public QObject
     Q_DISABLE_COPY_MOVE(TDM)
 
 public:
-    /// Version of the database layout, kept in PRAGMA user_version.
-    static constexpr int SchemaVersion = 1;
+    /// Version of the database layout, kept in PRAGMA user_version; older files are upgraded when opened.
+    static constexpr int SchemaVersion = SchemaUpgrade::CurrentVersion;
 
     enum class OpenResult
     {
@@ -101,6 +104,9 @@ public:
     void CloseDatabase();
     bool isConnected() const;
     const QString& databasePath() const { return m_path; }
+    /// The SQLite connection under the module, for the engine's own interfaces (full-text index, online
+    /// backup); nullptr when disconnected.
+    sqlite3* nativeHandle() const;
 
     /// Runs a statement that returns rows into DMQuery; a failed statement leaves DMQuery closed.
     void OpenQuery(const QString& sql, const QVariantList& params = {});

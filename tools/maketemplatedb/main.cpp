@@ -2,6 +2,7 @@
 // Usage: maketemplatedb SCHEMA.sql TEMPLATE_FOLDER OUTPUT
 #include "shared/BodyFormat.h"
 #include "storage/FDataModule.h"
+#include "storage/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,11 +94,15 @@ int main(int argc, char* argv[])
             if (!q.exec())
                 result = fail(QStringLiteral("template %1: %2").arg(cols[0], q.lastError().text()));
         }
-        if (result == 0 && !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(TDM::SchemaVersion)))
+        // The layout file is version 1; later versions are added as older files get them.
+        if (result == 0 && !q.exec(QStringLiteral("PRAGMA user_version = 1")))
             result = fail(q.lastError().text());
         if (result == 0)
             db.commit();
         q.finish();
+        QString upgradeError;
+        if (result == 0 && !SchemaUpgrade::upgrade(db, 1, &upgradeError))
+            result = fail(upgradeError);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
