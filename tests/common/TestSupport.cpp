@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace {
 void copyTree(const QString& from, const QString& to)
@@ -50,6 +52,32 @@ void TestFolders::writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+bool TestFolders::writeFirstLayout(const QString& path)
+{
+    const QString schema = QString::fromUtf8(readFile(QStringLiteral(DAYCAIRN_SCHEMA_FILE)));
+    bool ok = !schema.isEmpty();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first-layout"));
+        db.setDatabaseName(path);
+        ok = ok && db.open();
+        QSqlQuery q(db);
+        for (const QString& statement : schema.split(QLatin1Char(';'))) {
+            QString sql;
+            for (const QString& line : statement.split(QLatin1Char('\n'))) {
+                if (!line.trimmed().startsWith(QLatin1String("--")))
+                    sql += line + QLatin1Char('\n');
+            }
+            if (ok && !sql.trimmed().isEmpty())
+                ok = q.exec(sql);
+        }
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = 1"));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("first-layout"));
+    return ok;
 }
 
 QByteArray TestFolders::readFile(const QString& path)

@@ -59,6 +59,9 @@ public:
     bool makeDataFolder() const;
     static void writeFile(const QString& path, const QByteArray& bytes);
     static QByteArray readFile(const QString& path);
+    /// Makes a database at path in the first layout (version 1, as older versions of the program wrote it),
+    /// with no rows; false when it could not be made.
+    static bool writeFirstLayout(const QString& path);
 
 private:
     QTemporaryDir m_root;

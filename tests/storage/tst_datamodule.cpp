@@ -29,6 +29,8 @@ private Q_SLOTS:
     void cleanup();
     void openMissingFileKeepsConnection();
     void openNonDatabaseFails();
+    void olderLayoutIsUpgradedWhenOpened();
+    void failedUpgradeLeavesFileAsItWas();
     void failedQueryLeavesQueryClosed();
     void execSqlCountsRows();
     void saveByFilterAppendsThenUpdates();
@@ -90,6 +92,60 @@ void TestDataModule::openNonDatabaseFails()
     m_dm->CloseDatabase();
     QCOMPARE(m_dm->OpenDatabase(foreign), TDM::OpenResult::Failed);
     QVERIFY(m_dm->lastError().contains(QStringLiteral("TPlan")));
+}
+
+void TestDataModule::olderLayoutIsUpgradedWhenOpened()
+{
+    m_dm->CloseDatabase();
+    const QString older = m_folders->dataFolder() + QStringLiteral("/older.sp");
+    QVERIFY(TestFolders::writeFirstLayout(older));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(older);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO TTask (TaskTitle) VALUES ('kept')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO TPlan (PlanTitle) VALUES ('kept too')")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+    QCOMPARE(m_dm->OpenDatabase(older), TDM::OpenResult::Opened);
+    m_dm->OpenQuery(QStringLiteral("PRAGMA user_version"));
+    QCOMPARE(m_dm->DMQuery.fieldByName(QStringLiteral("user_version")).toInt(), TDM::SchemaVersion);
+    // The rows are as they were, and every one waits to be read into the search index.
+    m_dm->OpenQuery(QStringLiteral("SELECT (SELECT TaskTitle FROM TTask) AS t, (SELECT PlanTitle FROM TPlan) AS p, "
+                                   "(SELECT COUNT(*) FROM SearchPending) + (SELECT COUNT(*) FROM SearchText) AS n, "
+                                   "(SELECT COUNT(*) FROM ICalUid) + (SELECT COUNT(*) FROM SyncState) AS e"));
+    QCOMPARE(m_dm->DMQuery.fieldText(QStringLiteral("t")), QStringLiteral("kept"));
+    QCOMPARE(m_dm->DMQuery.fieldText(QStringLiteral("p")), QStringLiteral("kept too"));
+    QVERIFY(m_dm->DMQuery.fieldByName(QStringLiteral("n")).toInt() >= 2);
+    QCOMPARE(m_dm->DMQuery.fieldByName(QStringLiteral("e")).toInt(), 0);
+}
+
+void TestDataModule::failedUpgradeLeavesFileAsItWas()
+{
+    m_dm->CloseDatabase();
+    const QString older = m_folders->dataFolder() + QStringLiteral("/older.sp");
+    QVERIFY(TestFolders::writeFirstLayout(older));
+    {
+        // A table of the name a later step makes: that step fails half-way.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(older);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE SyncCollection (Whatever TEXT)")));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    const QByteArray before = TestFolders::readFile(older);
+
+    QCOMPARE(m_dm->OpenDatabase(older), TDM::OpenResult::Failed);
+    QVERIFY(!m_dm->isConnected());
+    QVERIFY2(m_dm->lastError().contains(QStringLiteral("brought up to date")), qPrintable(m_dm->lastError()));
+    QCOMPARE(TestFolders::readFile(older), before);
 }
 
 void TestDataModule::failedQueryLeavesQueryClosed()
