@@ -56,6 +56,11 @@ void TestSampleData::makesFolderWithEveryKind()
     dm.OpenQuery(QStringLiteral("SELECT COUNT(*) AS n, SUM(EventType=1) AS r FROM TTask WHERE CalDisplay='Y'"));
     QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("n")).toInt(), 60);
     QVERIFY(dm.DMQuery.fieldByName(QStringLiteral("r")).toInt() > 0);
+    // Places with letters beyond ASCII are stored as written, in the spread items as in the demonstration week.
+    dm.OpenQuery(QStringLiteral("SELECT SUM(TaskLocation = ?) AS right, SUM(TaskLocation LIKE ?) AS wrong FROM TTask"),
+                 {QStringLiteral("Café Aurora"), QStringLiteral("%Ã%")});
+    QVERIFY(dm.DMQuery.fieldByName(QStringLiteral("right")).toInt() > 1);
+    QCOMPARE(dm.DMQuery.fieldByName(QStringLiteral("wrong")).toInt(), 0);
     // The demonstration week: a series with one exception and one changed occurrence, both naming their pattern.
     dm.OpenQuery(QStringLiteral("SELECT c.EventType AS kind, c.RepeatIndex AS n, p.RepeatStr AS rule FROM TTask c "
                                 "JOIN TTask p ON p.TaskAutoID = c.ParentTaskID AND p.EventType = 1 "

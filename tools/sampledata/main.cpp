@@ -118,11 +118,12 @@ int main(int argc, char* argv[])
     for (int i = 0; i < tasks; ++i) {
         const QDate start = centre.addDays(static_cast<int>(rng.bounded(-180, 181)));
         const QDate end = start.addDays(static_cast<int>(rng.bounded(0, 15)));
-        rows.append({TDM::NewGuid(),
-                     QStringLiteral("%1 %2").arg(QLatin1String(pick(rng, kVerbs)), QLatin1String(pick(rng, kObjects))),
-                     QStringLiteral("Y"), DateText::storedDate(start), DateText::storedDate(end),
-                     QString::number(rng.bounded(3)), QString::number(rng.bounded(5)), QString::number(rng.bounded(6)),
-                     QString::number(rng.bounded(3)), QString(), QString(), QString(), DateText::zeroDate(), today});
+        rows.append(
+            {TDM::NewGuid(),
+             QStringLiteral("%1 %2").arg(QString::fromUtf8(pick(rng, kVerbs)), QString::fromUtf8(pick(rng, kObjects))),
+             QStringLiteral("Y"), DateText::storedDate(start), DateText::storedDate(end),
+             QString::number(rng.bounded(3)), QString::number(rng.bounded(5)), QString::number(rng.bounded(6)),
+             QString::number(rng.bounded(3)), QString(), QString(), QString(), DateText::zeroDate(), today});
     }
     if (!dm.insertRows(QStringLiteral("TTask"),
                        {QStringLiteral("TaskAutoID"), QStringLiteral("TaskTitle"), QStringLiteral("TaskDisplay"),
@@ -149,8 +150,8 @@ int main(int argc, char* argv[])
         }
         const bool remind = !allDay && rng.bounded(2) == 0;
         const int option = (allDay ? 1 : 0) | 2 | (remind ? 4 : 0);
-        rows.append({TDM::NewGuid(), QLatin1String(pick(rng, kEvents)), QStringLiteral("Y"), stored(start), stored(end),
-                     QLatin1String(pick(rng, kPlaces)), recurring ? 1 : 0, pick(rng, kLabels), option,
+        rows.append({TDM::NewGuid(), QString::fromUtf8(pick(rng, kEvents)), QStringLiteral("Y"), stored(start),
+                     stored(end), QString::fromUtf8(pick(rng, kPlaces)), recurring ? 1 : 0, pick(rng, kLabels), option,
                      remind ? QStringLiteral("15") : QString(),
                      remind ? stored(start.addSecs(-15 * 60)) : DateText::zeroDate(),
                      recurring ? QByteArray(pick(rng, kRules)) : QVariant(QMetaType(QMetaType::QByteArray)),
@@ -167,13 +168,13 @@ int main(int argc, char* argv[])
         const QDate date = centre.addDays(static_cast<int>(rng.bounded(-200, 201)));
         const PlanPeriod period = ComputePlanPeriod(kind, date, QString());
         const bool life = kind == PlanKind::Life;
-        rows.append(
-            {TDM::NewGuid(), kind, life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(date),
-             QString::number(rng.bounded(4)),
-             life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(period.first),
-             life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(period.last),
-             QStringLiteral("%1: %2").arg(QLatin1String(kKindNames[kind - 1]), QLatin1String(pick(rng, kPlanThemes))),
-             today, today});
+        rows.append({TDM::NewGuid(), kind, life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(date),
+                     QString::number(rng.bounded(4)),
+                     life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(period.first),
+                     life ? QVariant(QMetaType(QMetaType::QString)) : DateText::storedDate(period.last),
+                     QStringLiteral("%1: %2").arg(QString::fromUtf8(kKindNames[kind - 1]),
+                                                  QString::fromUtf8(pick(rng, kPlanThemes))),
+                     today, today});
     }
     if (!dm.insertRows(QStringLiteral("TPlan"),
                        {QStringLiteral("PlanAutoID"), QStringLiteral("ModuleID"), QStringLiteral("PlanTime"),
