@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class TDM;
+
+/// The records of a data folder as iCalendar resources, one per UID: a single calendar item, a whole series
+/// (its exceptions as EXDATE, its changed occurrences as RECURRENCE-ID components), a task or a plan. File
+/// import and export and the CalDAV sync all go through this one mapping.
+class ICalResources final
+{
+public:
+    enum Kind : unsigned
+    {
+        Calendar = 1,
+        Tasks = 2,
+        Plans = 4
+    };
+    struct Ref
+    {
+        QString uid;
+        Kind kind;
+    };
+
+    explicit ICalResources(TDM& dm);
+
+    /// Every local resource of the kinds asked: one per single calendar item or whole series, one per task.
+    /// Records that have no UID yet are given one (kept in ICalUid).
+    QList<Ref> list(unsigned kinds) const;
+    /// One resource as a whole VCALENDAR text (a series with its RECURRENCE-ID components); nullopt if none.
+    std::optional<QByteArray> resource(const QString& uid) const;
+    /// Inserts or updates the records of the one resource (one UID) in ics; joins the caller's
+    /// TDM::Transaction (opens its own otherwise). False with a reason naming line/component.
+    bool apply(const QByteArray& ics, QString* uid, QString* error);
+    /// Deletes every record of uid (a whole series); false with a reason.
+    bool remove(const QString& uid, QString* error);
+    /// Copies the records of uid under a new UID (sync keeps a conflicting local version this way);
+    /// returns the new UID, empty on failure.
+    QString copy(const QString& uid, QString* error);
+
+private:
+    TDM& m_dm;
+};
