@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
     libical-dev libsodium-dev libsimpleini-dev libsqlite3-dev libgl-dev
     qt6-qpa-plugins fonts-wqy-microhei xvfb xauth
+    radicale qtkeychain-qt6-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

@@ -52,13 +52,24 @@ QStringList exchangeStep()
 QStringList syncStep()
 {
     return {
-        // One row per collection of the CalDAV server: what it holds and the token of its last sync.
+        // One row per collection of the CalDAV server: what it holds, the token of its last sync and the
+        // local write count it saw then.
         QStringLiteral("CREATE TABLE SyncCollection (Url TEXT NOT NULL PRIMARY KEY, Kind TEXT NOT NULL, "
-                       "SyncToken TEXT, CTag TEXT)"),
+                       "SyncToken TEXT, CTag TEXT, LocalStamp INTEGER)"),
         // What was synced last per resource, so that the next sync moves only what changed since.
         QStringLiteral("CREATE TABLE SyncState (Collection TEXT NOT NULL, Href TEXT NOT NULL, Uid TEXT NOT NULL, "
                        "ETag TEXT, LocalHash TEXT, PRIMARY KEY (Collection, Href))"),
         QStringLiteral("CREATE INDEX SyncStateUid ON SyncState (Uid)"),
+        // Counts writes to calendar items and tasks by any program, so that a sync finds "nothing changed
+        // here" without reading every record.
+        QStringLiteral("CREATE TABLE SyncCounter (Value INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO SyncCounter VALUES (0)"),
+        QStringLiteral("CREATE TRIGGER SyncTaskInsert AFTER INSERT ON TTask BEGIN "
+                       "UPDATE SyncCounter SET Value = Value + 1; END"),
+        QStringLiteral("CREATE TRIGGER SyncTaskUpdate AFTER UPDATE ON TTask BEGIN "
+                       "UPDATE SyncCounter SET Value = Value + 1; END"),
+        QStringLiteral("CREATE TRIGGER SyncTaskDelete AFTER DELETE ON TTask BEGIN "
+                       "UPDATE SyncCounter SET Value = Value + 1; END"),
     };
 }
 

@@ -1,0 +1,8 @@
+# Sync tests start their own Radicale server (Debian package radicale) on 127.0.0.1.
+add_library(daycairn_synctestsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/RadicaleServer.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/RadicaleServer.h ${CMAKE_CURRENT_LIST_DIR}/FakeDavServer.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/FakeDavServer.h)
+target_include_directories(daycairn_synctestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(daycairn_synctestsupport PUBLIC daycairn_options Qt6::Core Qt6::Network)
+daycairn_add_test(tst_caldav ${CMAKE_CURRENT_LIST_DIR}/tst_caldav.cpp)
+target_link_libraries(tst_caldav PRIVATE daycairn_sync daycairn_synctestsupport)
