@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "storage/DateText.h"
+#include "storage/SearchIndex.h"
 
 Q_LOGGING_CATEGORY(lcSql, "daycairn.sql", QtInfoMsg)
 
@@ -580,6 +581,9 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
     bool ok = false;
     int changed = 0;
     QString error;
+    // A statement that wrote rows in a transaction of its own brings the search index up to date in it.
+    sqlite3* native = own ? sqliteHandle(db) : nullptr;
+    const qint64 changesBefore = native ? sqlite3_total_changes64(native) : 0;
     sqlite3* handle = target && params.isEmpty() ? sqliteHandle(db) : nullptr;
     if (handle) {
         ok = DataSet::Loader::read(handle, statement, *target, &error);
@@ -620,6 +624,8 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
             error = errorText(q.lastError());
         q.finish();
     }
+    if (ok && native && sqlite3_total_changes64(native) != changesBefore)
+        ok = SearchIndex::indexChanged(native, &error);
     if (ok && own)
         ok = db.commit();
     if (!ok) {
@@ -731,6 +737,8 @@ bool TDM::endWork(bool commit)
         m_workError = QStringLiteral("the database was closed");
     } else if (m_workBegan) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (sqlite3* native = sqliteHandle(db); ok && native && !SearchIndex::indexChanged(native, &m_workError))
+            ok = false;
         if (ok && !db.commit()) {
             ok = false;
             m_workError = errorText(db.lastError());

@@ -11,28 +11,37 @@ namespace {
 // Statements that bring version n - 1 to version n, from version 2 on.
 QStringList searchIndexStep()
 {
+    // Columns whose change puts a TTask row back into the queue: the indexed text, and what decides whether
+    // the row is shown at all (calendar item, task, or an occurrence removed from its series).
+    const QString taskColumns = QStringLiteral("TaskTitle, TaskLocation, TaskContent, TaskAnalysis, ZJ1, CalDisplay, "
+                                               "TaskDisplay, EventType");
+    const QString queueTask = QStringLiteral("INSERT OR IGNORE INTO SearchChanged VALUES ('T', %1.TaskID); END");
+    const QString queuePlan = QStringLiteral("INSERT OR IGNORE INTO SearchChanged VALUES ('P', %1.PlanID); END");
     return {
         // Title, place and the plain text of the three bodies of every calendar item, task and plan. The
-        // rowid says which record: 2 * TaskID for TTask rows, 2 * PlanID + 1 for TPlan rows.
+        // rowid says which record: 2 * TaskID for TTask rows, 2 * PlanID + 1 for TPlan rows. Chinese text
+        // is stored with a zero-width space between characters (see SearchIndex).
         QStringLiteral("CREATE VIRTUAL TABLE SearchText USING fts5(Title, Location, Body, "
                        "tokenize = 'unicode61 remove_diacritics 2')"),
-        // Records whose text the index must read again. Triggers fill it, so that writes by any program,
-        // older versions of this one included, are caught; the data module empties it before each commit.
+        // A word in the title weighs more than one in the place, which weighs more than one in the bodies.
+        QStringLiteral("INSERT INTO SearchText (SearchText, rank) VALUES ('rank', 'bm25(10.0, 4.0, 1.0)')"),
+        // Records the open transaction changed. Triggers fill it, so that every write is caught whichever
+        // statement made it; the data module reads them into the index and empties it before each commit.
+        QStringLiteral("CREATE TABLE SearchChanged (Kind TEXT NOT NULL, RecordID INTEGER NOT NULL, "
+                       "PRIMARY KEY (Kind, RecordID)) WITHOUT ROWID"),
+        // Records not yet read into the index at all: every row of a file older than the index. They are
+        // read in chunks with a progress bar, apart from the commits, which stay as quick as their writes.
         QStringLiteral("CREATE TABLE SearchPending (Kind TEXT NOT NULL, RecordID INTEGER NOT NULL, "
                        "PRIMARY KEY (Kind, RecordID)) WITHOUT ROWID"),
-        QStringLiteral("CREATE TRIGGER SearchTaskInsert AFTER INSERT ON TTask BEGIN "
-                       "INSERT OR IGNORE INTO SearchPending VALUES ('T', new.TaskID); END"),
-        QStringLiteral("CREATE TRIGGER SearchTaskUpdate AFTER UPDATE OF TaskTitle, TaskLocation, TaskContent, "
-                       "TaskAnalysis, ZJ1 ON TTask BEGIN "
-                       "INSERT OR IGNORE INTO SearchPending VALUES ('T', new.TaskID); END"),
-        QStringLiteral("CREATE TRIGGER SearchTaskDelete AFTER DELETE ON TTask BEGIN "
-                       "INSERT OR IGNORE INTO SearchPending VALUES ('T', old.TaskID); END"),
-        QStringLiteral("CREATE TRIGGER SearchPlanInsert AFTER INSERT ON TPlan BEGIN "
-                       "INSERT OR IGNORE INTO SearchPending VALUES ('P', new.PlanID); END"),
-        QStringLiteral("CREATE TRIGGER SearchPlanUpdate AFTER UPDATE OF PlanTitle, PlanContent, PlanContent2, "
-                       "ZJ1 ON TPlan BEGIN INSERT OR IGNORE INTO SearchPending VALUES ('P', new.PlanID); END"),
-        QStringLiteral("CREATE TRIGGER SearchPlanDelete AFTER DELETE ON TPlan BEGIN "
-                       "INSERT OR IGNORE INTO SearchPending VALUES ('P', old.PlanID); END"),
+        QStringLiteral("CREATE TRIGGER SearchTaskInsert AFTER INSERT ON TTask BEGIN ") + queueTask.arg(u"new"),
+        QStringLiteral("CREATE TRIGGER SearchTaskUpdate AFTER UPDATE OF %1 ON TTask BEGIN ").arg(taskColumns) +
+            queueTask.arg(u"new"),
+        QStringLiteral("CREATE TRIGGER SearchTaskDelete AFTER DELETE ON TTask BEGIN ") + queueTask.arg(u"old"),
+        QStringLiteral("CREATE TRIGGER SearchPlanInsert AFTER INSERT ON TPlan BEGIN ") + queuePlan.arg(u"new"),
+        QStringLiteral("CREATE TRIGGER SearchPlanUpdate AFTER UPDATE OF PlanTitle, PlanContent, PlanContent2, ZJ1 "
+                       "ON TPlan BEGIN ") +
+            queuePlan.arg(u"new"),
+        QStringLiteral("CREATE TRIGGER SearchPlanDelete AFTER DELETE ON TPlan BEGIN ") + queuePlan.arg(u"old"),
         QStringLiteral("INSERT OR IGNORE INTO SearchPending SELECT 'T', TaskID FROM TTask"),
         QStringLiteral("INSERT OR IGNORE INTO SearchPending SELECT 'P', PlanID FROM TPlan"),
     };
@@ -42,10 +51,11 @@ QStringList exchangeStep()
 {
     return {
         // The iCalendar UID of each calendar item (a series with its changed occurrences is one), task and
-        // plan that was imported or exported, so that a file read again updates what it made before.
+        // plan, so that a file read again updates what it made before. Kind is the table, RecordID the row's
+        // key: editors save a row under a new TaskAutoID or PlanAutoID, the key stays.
         QStringLiteral("CREATE TABLE ICalUid (Uid TEXT NOT NULL PRIMARY KEY, Kind TEXT NOT NULL, "
-                       "AutoID TEXT NOT NULL)"),
-        QStringLiteral("CREATE INDEX ICalUidRecord ON ICalUid (AutoID)"),
+                       "RecordID INTEGER NOT NULL)"),
+        QStringLiteral("CREATE UNIQUE INDEX ICalUidRecord ON ICalUid (Kind, RecordID)"),
     };
 }
 
