@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
     libical-dev libsodium-dev libsimpleini-dev libsqlite3-dev libgl-dev
-    qt6-qpa-plugins fonts-wqy-microhei xvfb xauth
+    qt6-qpa-plugins fonts-wqy-microhei xvfb xauth poppler-utils
     radicale qtkeychain-qt6-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then

@@ -2,6 +2,7 @@
 
 #include "calendar/CalFrameAll.h"
 #include "calendar/CalendarEditing.h"
+#include "calendar/CalendarPrintCommands.h"
 #include "calendar/CalendarReminders.h"
 #include "calendar/CalendarStore.h"
 #include "mainwindow/AboutForm.h"
@@ -24,6 +25,7 @@
 #include "storage/UserSettingsKeys.h"
 #include "tasks/TaskFilterTree.h"
 #include "tasks/TaskFrame2.h"
+#include "tasks/TaskListModel.h"
 #include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/scheduler/SchedulerView.h"
@@ -327,6 +329,14 @@ void TMainForm::setUpPrintCommands()
     connect(m_ui->N13, &QAction::triggered, &list, &ActionListRichEdit::printPreviewBody);
     connect(m_ui->N14, &QAction::triggered, &list, &ActionListRichEdit::printBody);
     follow();
+    // Calendar printing sits before the body's print commands and reads the current calendar date.
+    new CalendarPrintCommands(m_context, *m_calendarStore,
+                              {[this] { return m_calDate.date(); },
+                               [this]() -> const QAbstractItemModel* {
+                                   CreateTaskList();
+                                   return m_taskList->model();
+                               }},
+                              *m_ui->N1File, m_ui->N13, this);
 }
 
 void TMainForm::SetUpCalendar()

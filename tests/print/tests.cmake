@@ -1,0 +1,2 @@
+daycairn_add_test(tst_calendarprint ${CMAKE_CURRENT_LIST_DIR}/tst_calendarprint.cpp)
+daycairn_add_zone_runs(tst_calendarprint America/Santiago Pacific/Auckland)
