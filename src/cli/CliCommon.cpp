@@ -1,0 +1,188 @@
+#include "cli/CliCommon.h"
+
+#include "session/PasswordHash.h"
+#include "storage/FDataModule.h"
+#include "storage/ProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+// Longest password line read; anything longer is no password typed by a person.
+constexpr int kMaxPasswordBytes = 4096;
+
+QByteArray readLine(FILE* stream)
+{
+    QByteArray line;
+    for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
+        if (line.size() < kMaxPasswordBytes)
+            line.append(char(c));
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+} // namespace
+
+QCommandLineOption Cli::folderOption()
+{
+    return QCommandLineOption(QStringLiteral("folder"), QStringLiteral("The data folder."), QStringLiteral("DIR"));
+}
+
+QCommandLineOption Cli::userOption()
+{
+    return QCommandLineOption(QStringLiteral("user"),
+                              QStringLiteral("The account name; the password is read from "
+                                             "standard input or asked for."),
+                              QStringLiteral("NAME"));
+}
+
+QCommandLineOption Cli::outputOption()
+{
+    return QCommandLineOption(QStringLiteral("output"), QStringLiteral("The file to write."), QStringLiteral("FILE"));
+}
+
+std::optional<int> Cli::parse(QCommandLineParser& parser, const QString& command, const QString& description,
+                              const QList<QCommandLineOption>& options, const QStringList& arguments)
+{
+    parser.setApplicationDescription(description);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addOptions(options);
+    QStringList all = arguments;
+    all.prepend(QStringLiteral("daycairn-cli ") + command);
+    if (!parser.parse(all))
+        return fail(parser.errorText(), Usage);
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        // The usage line names the program as it was started; it names the command as it is typed instead.
+        const QString program = QCoreApplication::arguments().value(0);
+        const qsizetype end = text.indexOf(QLatin1Char('\n'));
+        text.replace(0, end, text.left(end).replace(program, QStringLiteral("daycairn-cli ") + command));
+        QTextStream(stdout) << text;
+        return Success;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Cli::required(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QString value = parser.value(option);
+    if (value.isEmpty()) {
+        fail(QStringLiteral("--%1 is required (see --help)").arg(option.names().first()), Usage);
+        return std::nullopt;
+    }
+    return value;
+}
+
+int Cli::fail(const QString& reason, int status)
+{
+    QString line = reason;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextStream(stderr) << "daycairn-cli: " << line << '\n';
+    return status;
+}
+
+void Cli::say(const QString& line)
+{
+    QTextStream(stdout) << line << '\n';
+}
+
+std::optional<QString> Cli::dataFolder(const QCommandLineParser& parser, int* status)
+{
+    const std::optional<QString> folder = required(parser, folderOption());
+    if (!folder) {
+        *status = Usage;
+        return std::nullopt;
+    }
+    const QString cleaned = QDir::cleanPath(QDir::current().absoluteFilePath(*folder));
+    if (!QFileInfo(cleaned).isDir()) {
+        *status = fail(QStringLiteral("no data folder %1").arg(cleaned), NoFolder);
+        return std::nullopt;
+    }
+    return cleaned;
+}
+
+QString Cli::readPassword()
+{
+    if (!::isatty(STDIN_FILENO))
+        return QString::fromUtf8(readLine(stdin));
+    std::fputs("Password: ", stderr);
+    std::fflush(stderr);
+    termios saved{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    const QByteArray line = readLine(stdin);
+    if (terminal)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputs("\n", stderr);
+    return QString::fromUtf8(line);
+}
+
+bool Cli::passwordMatches(const QString& stored, const QString& password, QString* problem)
+{
+    switch (PasswordHash::verify(stored, password)) {
+    case PasswordHash::Check::Correct:
+    case PasswordHash::Check::CorrectNeedsRehash:
+        return true;
+    case PasswordHash::Check::TooCostly:
+        *problem = QStringLiteral("the stored password asks for more work than this program checks");
+        return false;
+    case PasswordHash::Check::Damaged:
+        *problem = QStringLiteral("the stored password is damaged");
+        return false;
+    case PasswordHash::Check::Wrong:
+        break;
+    }
+    return false;
+}
+
+int Cli::openAccount(TDM& dm, const QString& folder, const QString& user)
+{
+    const QString path = ProgramSettings::databasePath(folder);
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("no database in %1").arg(folder), NoFolder);
+    if (dm.OpenDatabase(path) != TDM::OpenResult::Opened)
+        return fail(QStringLiteral("cannot open the database: %1").arg(dm.lastError()), Failed);
+    dm.OpenQuery(QStringLiteral("SELECT rowid AS RowKey, PWD FROM UserInfo WHERE UserName = ?"), {user});
+    if (!dm.DMQuery.isOpen())
+        return fail(QStringLiteral("cannot read the account: %1").arg(dm.lastError()), Failed);
+    if (dm.DMQuery.recordCount() == 0) {
+        dm.DMQuery.close();
+        return fail(QStringLiteral("no account %1 in %2").arg(user, folder), Denied);
+    }
+    const QString typed = readPassword();
+    qint64 matchedRow = -1;
+    bool needsRehash = false;
+    QString problem;
+    for (dm.DMQuery.first(); !dm.DMQuery.eof() && matchedRow < 0; dm.DMQuery.next()) {
+        const QString stored = dm.DMQuery.fieldText(QStringLiteral("PWD"));
+        if (passwordMatches(stored, typed, &problem)) {
+            matchedRow = dm.DMQuery.fieldByName(QStringLiteral("RowKey")).toLongLong();
+            needsRehash = PasswordHash::verify(stored, typed) == PasswordHash::Check::CorrectNeedsRehash;
+        }
+    }
+    dm.DMQuery.close();
+    if (matchedRow < 0)
+        return fail(problem.isEmpty() ? QStringLiteral("wrong password for %1").arg(user) : problem, Denied);
+    if (needsRehash) {
+        // As at login: the password was right, so a hash that cannot be stored only leaves the old form.
+        const QString stored = PasswordHash::hash(typed);
+        if (!stored.isEmpty()) {
+            TDM::Transaction work(dm);
+            dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ? WHERE rowid = ?"), {stored, matchedRow});
+            work.commit();
+        }
+    }
+    return Success;
+}

@@ -1,0 +1,1 @@
+daycairn_add_test(tst_backup ${CMAKE_CURRENT_LIST_DIR}/tst_backup.cpp)
