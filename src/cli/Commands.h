@@ -7,4 +7,5 @@
 int runCheckCommand(const QStringList& arguments);
 int runBackupCommand(const QStringList& arguments);
 int runRestoreCommand(const QStringList& arguments);
+int runSearchCommand(const QStringList& arguments);
 int runSyncCommand(const QStringList& arguments);

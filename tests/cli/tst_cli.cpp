@@ -3,6 +3,7 @@
 
 #include "session/Account.h"
 #include "session/PasswordHash.h"
+#include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/IniFile.h"
 #include "storage/ProgramSettings.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void helpForEachCommand();
     void legacyPlainPasswordIsAcceptedAndHashed();
     void backupThenRestore();
+    void searchFindsRecordsWrittenByTheProgram();
     void check_data();
     void check();
     void backupWhileTheProgramWrites();
@@ -56,8 +58,9 @@ void TestCli::cleanup()
 bool TestCli::addTask(const QString& title, int bodyBytes)
 {
     TDM::Transaction work(*m_dm);
-    m_dm->ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle, TaskContent) VALUES (?, ?, ?)"),
-                  {TDM::NewGuid(), title, QByteArray(bodyBytes, 'x')});
+    m_dm->ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle, TaskDisplay, TaskStartDate, TaskContent) "
+                                 "VALUES (?, ?, 'Y', ?, ?)"),
+                  {TDM::NewGuid(), title, DateText::storedDate(QDate(2026, 3, 14)), QByteArray(bodyBytes, 'x')});
     return work.commit();
 }
 
@@ -127,7 +130,7 @@ void TestCli::exitStatuses()
 void TestCli::helpForEachCommand_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command : {"check", "backup", "restore"})
+    for (const char* command : {"check", "backup", "restore", "search"})
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 
@@ -194,6 +197,32 @@ void TestCli::backupThenRestore()
                  "secret\n");
     QCOMPARE(run.status, 0);
     QCOMPARE(titles(), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+}
+
+void TestCli::searchFindsRecordsWrittenByTheProgram()
+{
+    QVERIFY(addTask(QStringLiteral("Budget review")));
+    QVERIFY(addTask(QStringLiteral("季度预算会议")));
+    QVERIFY(addTask(QStringLiteral("Holiday")));
+    const QStringList account{QStringLiteral("search"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+                              QStringLiteral("Ann")};
+    CliRun run = runCli(account + QStringList{QStringLiteral("budget")}, "secret\n");
+    QCOMPARE(run.status, 0);
+    QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().split(QLatin1Char('\t')).size(), 3);
+    QVERIFY2(lines.first().startsWith(QLatin1String("task\t2026-03-14\t")), qPrintable(lines.first()));
+    QVERIFY(lines.first().endsWith(QLatin1String("\tBudget review")));
+
+    run = runCli(account + QStringList{QStringLiteral("预算")}, "secret\n");
+    QCOMPARE(run.status, 0);
+    lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().endsWith(QStringLiteral("\t季度预算会议")));
+
+    run = runCli(account + QStringList{QStringLiteral("nothing-like-it")}, "secret\n");
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.isEmpty());
 }
 
 void TestCli::check_data()
