@@ -8,6 +8,7 @@ packages=(
     libical-dev libsodium-dev libsimpleini-dev libsqlite3-dev libgl-dev
     qt6-qpa-plugins fonts-wqy-microhei xvfb xauth poppler-utils
     radicale qtkeychain-qt6-dev
+    qt6-svg-dev desktop-file-utils appstream
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

@@ -3,6 +3,7 @@
 #include "session/QtFolderChooser.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
+#include "shared/Pictures.h"
 #include "shared/PublicFunc.h"
 #include "shared/QtPrompter.h"
 #include "shared/QtUrlOpener.h"
@@ -11,6 +12,7 @@
 #include "storage/UserSettings.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 int main(int argc, char* argv[])
 {
@@ -21,9 +23,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Daycairn"));
     QApplication::setApplicationDisplayName(QStringLiteral("Daycairn"));
+    QApplication::setDesktopFileName(QStringLiteral("org.daycairn.Daycairn"));
+    QApplication::setWindowIcon(Pictures::applicationIcon());
 
     // The objects that live for the whole run.
-    ProgramSettings program(QCoreApplication::applicationDirPath());
+    ProgramSettings program = ProgramSettings::locate(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/daycairn"));
     LanguageStrings language;
     language.LoadLanguage(program);
     QtPrompter prompter;

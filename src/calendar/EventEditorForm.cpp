@@ -9,6 +9,7 @@
 #include "options/Language.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
+#include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
 #include "shared/RichBodyField.h"
@@ -69,6 +70,12 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
       m_ui(std::make_unique<Ui::TcxSchedulerEventEditorForm>()), m_styles(RichStyleTable::starting())
 {
     m_ui->setupUi(this);
+    m_ui->ButtonSaveClose->setIcon(Pictures::icon(QStringLiteral("dialog-ok-apply")));
+    m_ui->ButtonSave->setIcon(Pictures::icon(QStringLiteral("document-save")));
+    m_ui->RzToolButton1->setIcon(Pictures::icon(QStringLiteral("media-playlist-repeat")));
+    m_ui->ButtonDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
+    m_ui->ButtonClose->setIcon(Pictures::icon(QStringLiteral("window-close")));
+    m_ui->ButtonHelp->setIcon(Pictures::icon(QStringLiteral("help-contents")));
     m_formatBar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, m_context.pf.actionListRichEdit(), this);
     m_formatBar->setObjectName(QStringLiteral("RzToolbarTools"));
     m_formatBar->setAccessibleName(QStringLiteral("Formatting"));

@@ -9,6 +9,7 @@
 #include "mainwindow/ProductInfo.h"
 #include "options/ConfigForm.h"
 #include "session/PasswordForm.h"
+#include "shared/Pictures.h"
 #include "templates/ModualForm.h"
 
 #include "ui_Main.h"
@@ -134,23 +135,22 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    QStyle* st = style();
-    m_ui->RzToolButtonCalNewCal->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_ui->RzToolButtonTaskNewCal->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_ui->RzToolButtonCalNewTask->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    m_ui->RzToolButtonTaskNewtask->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    m_ui->RzToolButtonPlanNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    m_ui->RzToolButtonCalToday->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
-    m_ui->RzToolButtonCal1day->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_ui->RzToolButtonCal5day->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
-    m_ui->RzToolButtonCal7day->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_ui->RzToolButtonCal31day->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
+    m_ui->RzToolButtonCalNewCal->setIcon(Pictures::icon(QStringLiteral("appointment-new")));
+    m_ui->RzToolButtonTaskNewCal->setIcon(Pictures::icon(QStringLiteral("appointment-new")));
+    m_ui->RzToolButtonCalNewTask->setIcon(Pictures::icon(QStringLiteral("task-new")));
+    m_ui->RzToolButtonTaskNewtask->setIcon(Pictures::icon(QStringLiteral("task-new")));
+    m_ui->RzToolButtonPlanNew->setIcon(Pictures::icon(QStringLiteral("document-new")));
+    m_ui->RzToolButtonCalToday->setIcon(Pictures::icon(QStringLiteral("go-jump-today")));
+    m_ui->RzToolButtonCal1day->setIcon(Pictures::icon(QStringLiteral("view-calendar-day")));
+    m_ui->RzToolButtonCal5day->setIcon(Pictures::icon(QStringLiteral("view-calendar-workweek")));
+    m_ui->RzToolButtonCal7day->setIcon(Pictures::icon(QStringLiteral("view-calendar-week")));
+    m_ui->RzToolButtonCal31day->setIcon(Pictures::icon(QStringLiteral("view-calendar-month")));
     for (QAction* help : {m_ui->RzToolButtonCalHelp, m_ui->RzToolButtonTaskHelp, m_ui->RzToolButtonPlanHelp})
-        help->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
-    m_ui->RzToolButtonTaskDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    m_ui->RzToolButtonPlanDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    m_ui->RzToolButtonTaskRefresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    m_ui->RzToolButtonPlanConfig->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+        help->setIcon(Pictures::icon(QStringLiteral("help-contents")));
+    m_ui->RzToolButtonTaskDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
+    m_ui->RzToolButtonPlanDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
+    m_ui->RzToolButtonTaskRefresh->setIcon(Pictures::icon(QStringLiteral("view-refresh")));
+    m_ui->RzToolButtonPlanConfig->setIcon(Pictures::icon(QStringLiteral("document-properties")));
     auto* views = new QActionGroup(this);
     for (QAction* view :
          {m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day, m_ui->RzToolButtonCal31day})
@@ -171,7 +171,7 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
                                                 area->setObjectName(QStringLiteral("JzNavPanel3"));
                                                 return area;
                                             }()),
-                           QString(), st->standardIcon(QStyle::SP_FileDialogContentsView));
+                           QString(), Pictures::icon(QStringLiteral("x-office-calendar")));
     m_ui->NavPane->addPage(makeNavPage(kPageTask, {makeNavigator(nullptr, QStringLiteral("CalTask")),
                                                    makeFilterTree(nullptr, QStringLiteral("TaskCheckTree"))}),
                            makeContentPanel(QStringLiteral("JzNavPanelTask"), QStringLiteral("TasksHeader"), nullptr,
@@ -180,7 +180,7 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
                                                 area->setObjectName(QStringLiteral("TaskListPanel"));
                                                 return area;
                                             }()),
-                           QString(), st->standardIcon(QStyle::SP_FileDialogListView));
+                           QString(), Pictures::icon(QStringLiteral("view-task")));
     m_ui->NavPane->addPage(makeNavPage(kPagePlan, {makeNavigator(nullptr, QStringLiteral("CalPlan")),
                                                    makeFilterTree(nullptr, QStringLiteral("PlanCheckTree"))}),
                            makeContentPanel(QStringLiteral("JzNavPanelPlan"), QStringLiteral("PlanHeader"),
@@ -190,7 +190,7 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
                                                 area->setObjectName(QStringLiteral("PlanListPanel"));
                                                 return area;
                                             }()),
-                           QString(), st->standardIcon(QStyle::SP_FileDialogDetailedView));
+                           QString(), Pictures::icon(QStringLiteral("view-list-tree")));
     m_ui->RzSplitter->setSizes({150, 950});
     m_ui->RzSplitter->setStretchFactor(1, 1);
 

@@ -1,5 +1,6 @@
 #include "plans/PlanFormMod.h"
 
+#include "shared/Pictures.h"
 #include "ui_PlanFormMod.h"
 
 #include "options/Language.h"
@@ -39,12 +40,11 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
     m_ui->setupUi(this);
     resize(660, 516);
 
-    QStyle* st = style();
-    m_ui->ButtonSaveClose->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
-    m_ui->ButtonSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    m_ui->ButtonDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    m_ui->ButtonClose->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
-    m_ui->ButtonHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    m_ui->ButtonSaveClose->setIcon(Pictures::icon(QStringLiteral("dialog-ok-apply")));
+    m_ui->ButtonSave->setIcon(Pictures::icon(QStringLiteral("document-save")));
+    m_ui->ButtonDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
+    m_ui->ButtonClose->setIcon(Pictures::icon(QStringLiteral("window-close")));
+    m_ui->ButtonHelp->setIcon(Pictures::icon(QStringLiteral("help-contents")));
 
     m_formatBar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, context.pf.actionListRichEdit(), this);
     m_formatBar->setObjectName(QStringLiteral("RzToolbarTools"));

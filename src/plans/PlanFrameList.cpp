@@ -1,5 +1,6 @@
 #include "plans/PlanFrameList.h"
 
+#include "shared/Pictures.h"
 #include "ui_PlanFrameList.h"
 
 #include "options/Language.h"
@@ -69,9 +70,8 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
         QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::CTRL | Qt::Key_Y),
         QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_M),
         QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)};
-    QStyle* st = style();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        QAction* item = m_menu->addAction(st->standardIcon(QStyle::SP_FileIcon), QString());
+        QAction* item = m_menu->addAction(Pictures::icon(QStringLiteral("document-new")), QString());
         item->setObjectName(QLatin1String(names[i]));
         item->setShortcut(keys[i]);
         const int kind = static_cast<int>(i) + 1;
@@ -79,11 +79,11 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
         m_newPlanItems[i] = item;
     }
     m_menu->addSeparator();
-    m_refresh = m_menu->addAction(st->standardIcon(QStyle::SP_BrowserReload), QString());
+    m_refresh = m_menu->addAction(Pictures::icon(QStringLiteral("view-refresh")), QString());
     m_refresh->setObjectName(QStringLiteral("MnuRefresh"));
     m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(m_refresh, &QAction::triggered, this, &TFraPlanList::MnuRefreshClick);
-    m_delete = m_menu->addAction(st->standardIcon(QStyle::SP_TrashIcon), QString());
+    m_delete = m_menu->addAction(Pictures::icon(QStringLiteral("edit-delete")), QString());
     m_delete->setObjectName(QStringLiteral("MnuDel"));
     m_delete->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_D)});
     connect(m_delete, &QAction::triggered, this, &TFraPlanList::MnuDelClick);

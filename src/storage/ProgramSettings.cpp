@@ -2,6 +2,8 @@
 
 #include "storage/IniFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -74,17 +76,73 @@ std::optional<int> nextNumber(const std::vector<FolderEntry>& entries)
     }
     return std::nullopt;
 }
+
+const QString kSettingsFileName = QStringLiteral("Daycairn.INI");
+
+bool fileSystemSaysWritable(const QString& path)
+{
+    return QFileInfo(path).isWritable();
+}
+
+bool hasShippedFiles(const QString& folder)
+{
+    return QFileInfo(folder + QStringLiteral("/Data")).isDir();
+}
 } // namespace
 
 ProgramSettings::ProgramSettings(const QString& programFolder) : m_programFolder(programFolder)
 {
     if (!m_programFolder.endsWith(QLatin1Char('/')))
         m_programFolder += QLatin1Char('/');
+    m_settingsFile = m_programFolder + kSettingsFileName;
 }
 
-QString ProgramSettings::settingsFilePath() const
+ProgramSettings ProgramSettings::locate(const QString& executableFolder, const QString& configFolder,
+                                        WritableCheck isWritable)
 {
-    return m_programFolder + QStringLiteral("Daycairn.INI");
+    if (!isWritable)
+        isWritable = fileSystemSaysWritable;
+    const QString installed = QDir::cleanPath(executableFolder + QStringLiteral("/../share/daycairn"));
+    const bool beside = hasShippedFiles(executableFolder) || !hasShippedFiles(installed);
+    ProgramSettings program(beside ? executableFolder : installed);
+    if (beside && isWritable(program.m_programFolder) &&
+        (!QFileInfo::exists(program.m_settingsFile) || isWritable(program.m_settingsFile)))
+        return program;
+    program.m_settingsApart = true;
+    program.m_settingsFile = QDir::cleanPath(configFolder) + QLatin1Char('/') + kSettingsFileName;
+    // A failure here comes back with the first write, which reports it.
+    program.prepareSettingsFile();
+    return program;
+}
+
+QString ProgramSettings::defaultSettingsPath() const
+{
+    return m_programFolder + QStringLiteral("Data/") + kSettingsFileName;
+}
+
+bool ProgramSettings::prepareSettingsFile(QString* error) const
+{
+    if (!m_settingsApart || QFileInfo::exists(m_settingsFile))
+        return true;
+    const QString folder = QFileInfo(m_settingsFile).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("the folder %1 could not be made").arg(folder);
+        return false;
+    }
+    // Without shipped settings the first write makes the file, as in the program folder.
+    const QString shipped = defaultSettingsPath();
+    if (!QFileInfo(shipped).isFile())
+        return true;
+    QFile source(shipped);
+    if (!source.copy(m_settingsFile)) {
+        if (error)
+            *error =
+                QStringLiteral("%1 could not be copied to %2: %3").arg(shipped, m_settingsFile, source.errorString());
+        return false;
+    }
+    QFile::setPermissions(m_settingsFile, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
 }
 
 QString ProgramSettings::templateDatabasePath() const
@@ -140,6 +198,15 @@ ProgramSettings::FolderList ProgramSettings::listDataFolders() const
 
 bool ProgramSettings::registerDataFolder(const QString& folder, QString* error) const
 {
+    QString notPrepared;
+    if (!prepareSettingsFile(&notPrepared)) {
+        if (error)
+            *error = notPrepared;
+        if (!m_unsaved.contains(folder))
+            m_unsaved.append(folder);
+        m_unsavedLast = folder;
+        return false;
+    }
     IniFile ini(settingsFilePath());
     const int count = folderCount(ini);
     const std::vector<FolderEntry> entries = numberedEntries(ini);

@@ -3,17 +3,34 @@
 #include <QString>
 #include <QStringList>
 
-/// The program folder (the executable's folder, with Data/ and Language/ beside it) and the program
-/// settings file "Daycairn.INI" in it: the language code and the data folders the login window offers.
+/// The program folder (the folder of the shipped files Data/ and Language/) and the program settings file
+/// "Daycairn.INI": the language code and the data folders the login window offers.
 class ProgramSettings final
 {
 public:
-    /// programFolder is normally QCoreApplication::applicationDirPath(); tests pass a folder of their own.
+    /// Shipped files and the settings file both in programFolder; tests and tools pass a folder of their own.
     explicit ProgramSettings(const QString& programFolder);
+
+    /// Tells whether the program may write into a folder or file; the started program asks the file system.
+    using WritableCheck = bool (*)(const QString& path);
+    /// The places of a started program. Shipped files lie beside the executable (a build, an unpacked copy) or,
+    /// installed, in ../share/daycairn. The settings file lies beside them when that folder and the file can be
+    /// written, else in configFolder (normally $XDG_CONFIG_HOME/daycairn), made there from a copy of the shipped
+    /// Data/Daycairn.INI. An installed program always keeps its settings in configFolder: the installed tree
+    /// belongs to the package manager, even for root.
+    static ProgramSettings locate(const QString& executableFolder, const QString& configFolder,
+                                  WritableCheck isWritable = nullptr);
 
     /// The program folder with a trailing "/".
     const QString& programFolder() const { return m_programFolder; }
-    QString settingsFilePath() const;
+    QString settingsFilePath() const { return m_settingsFile; }
+    /// The shipped settings a new settings file starts from.
+    QString defaultSettingsPath() const;
+    /// True when the settings file lies in the user's configuration folder instead of the program folder.
+    bool keepsSettingsApart() const { return m_settingsApart; }
+    /// Makes the settings file in the configuration folder from the shipped one when it is missing. False
+    /// when that failed (error tells why). Nothing to do when the settings live in the program folder.
+    bool prepareSettingsFile(QString* error = nullptr) const;
     QString templateDatabasePath() const;
     QString templateUserSettingsPath() const;
     QString languageFilePath(const QString& languageCode) const;
@@ -43,6 +60,8 @@ public:
 
 private:
     QString m_programFolder;
+    QString m_settingsFile;
+    bool m_settingsApart = false;
     // Folders registered in this run that the file could not take (a read-only program folder).
     mutable QStringList m_unsaved;
     mutable QString m_unsavedLast;

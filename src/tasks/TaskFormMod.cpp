@@ -6,6 +6,7 @@
 #include "options/Language.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
+#include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
 #include "shared/RichBodyField.h"
@@ -61,6 +62,11 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TTaskFormModify>())
 {
     m_ui->setupUi(this);
+    m_ui->ButtonSaveClose->setIcon(Pictures::icon(QStringLiteral("dialog-ok-apply")));
+    m_ui->ButtonSave->setIcon(Pictures::icon(QStringLiteral("document-save")));
+    m_ui->ButtonDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
+    m_ui->ButtonClose->setIcon(Pictures::icon(QStringLiteral("window-close")));
+    m_ui->ButtonHelp->setIcon(Pictures::icon(QStringLiteral("help-contents")));
     m_tableName = QStringLiteral("TTask");
     for (QWidget* hidden : {static_cast<QWidget*>(m_ui->StartTime), static_cast<QWidget*>(m_ui->EndTime),
                             static_cast<QWidget*>(m_ui->cbAllDayEvent)})

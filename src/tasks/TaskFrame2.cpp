@@ -1,5 +1,6 @@
 #include "tasks/TaskFrame2.h"
 
+#include "shared/Pictures.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskListModel.h"
 #include "ui_TaskFrame2.h"
@@ -49,10 +50,9 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
-    QStyle* st = style();
-    m_ui->OpenTask1->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    m_ui->MnuNewTask->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    m_ui->MnuDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    m_ui->OpenTask1->setIcon(Pictures::icon(QStringLiteral("document-open")));
+    m_ui->MnuNewTask->setIcon(Pictures::icon(QStringLiteral("task-new")));
+    m_ui->MnuDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
 
     GroupGridView* grid = m_ui->cxGrid1DBTableView1;
     grid->setSourceModel(m_model);

@@ -1,5 +1,6 @@
 #include "templates/ModualForm.h"
 
+#include "shared/Pictures.h"
 #include "ui_ModualForm.h"
 
 #include "options/Language.h"
@@ -68,12 +69,11 @@ TModualFor::TModualFor(AppContext& context, QWidget* parent)
 {
     m_ui->setupUi(this);
 
-    QStyle* st = style();
-    m_ui->RzToolButtonNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    m_ui->RzToolButtonSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    m_ui->RzToolButtonDel->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
-    m_ui->RzToolButtonAssign->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
-    m_ui->RzToolButtonHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    m_ui->RzToolButtonNew->setIcon(Pictures::icon(QStringLiteral("document-new")));
+    m_ui->RzToolButtonSave->setIcon(Pictures::icon(QStringLiteral("document-save")));
+    m_ui->RzToolButtonDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
+    m_ui->RzToolButtonAssign->setIcon(Pictures::icon(QStringLiteral("dialog-ok-apply")));
+    m_ui->RzToolButtonHelp->setIcon(Pictures::icon(QStringLiteral("help-contents")));
     m_ui->RzPanelTop->setStyleSheet(
         QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
     m_ui->RzSplitter1->setStretchFactor(1, 1);

@@ -1,6 +1,7 @@
 #include "widgets/richedit/ActionListRichEdit.h"
 
 #include "shared/BodyFormat.h"
+#include "shared/Pictures.h"
 #include "widgets/richedit/RichBodyEdit.h"
 
 #include <QAction>
@@ -38,28 +39,6 @@
 namespace {
 constexpr int MaxIndent = 200;
 constexpr qreal IndentStep = 20;
-
-// A small picture for a command: the first letter of its caption on a tinted square.
-QIcon commandIcon(const QString& caption, const QString& category)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor tint = QColor::fromHsv(int(qHash(category) % 360), 90, 230);
-    painter.setBrush(tint);
-    painter.setPen(tint.darker(150));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QString letter = caption;
-    letter.remove(QLatin1Char('&'));
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter.left(1));
-    return QIcon(pixmap);
-}
 
 // A dialog of labelled fields built in code; accepted() tells whether OK was chosen.
 class FieldsDialog final : public QDialog
@@ -276,6 +255,8 @@ ActionListRichEdit::ActionListRichEdit(QObject* parent) : QObject(parent)
     add("rvActionParaRTL1", bidi, tr("Right To Left"), {}, &A::paraRTL);
     add("rvActionParaLTR1", bidi, tr("Left To Right"), {}, &A::paraLTR);
 
+    setPictures();
+
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (auto* body = qobject_cast<RichBodyEdit*>(now))
             setEditor(body);
@@ -285,6 +266,84 @@ ActionListRichEdit::ActionListRichEdit(QObject* parent) : QObject(parent)
 
 ActionListRichEdit::~ActionListRichEdit() = default;
 
+void ActionListRichEdit::setPictures()
+{
+    // Pictures by their freedesktop names; where neither the theme nor our drawings have one, the category's.
+    static const QHash<QString, QString> categoryPictures = {
+        {QStringLiteral("RVE File"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("RVE Edit"), QStringLiteral("document-edit")},
+        {QStringLiteral("RVE Paragraph"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("RVE Text"), QStringLiteral("format-text-color")},
+        {QStringLiteral("RVE Table"), QStringLiteral("insert-table")},
+        {QStringLiteral("RVE Miscellaneous"), QStringLiteral("document-properties")},
+        {QStringLiteral("RVE Insert"), QStringLiteral("insert-object")},
+        {QStringLiteral("RVE List"), QStringLiteral("format-list-unordered")},
+        {QStringLiteral("RVE BiDi"), QStringLiteral("format-text-direction-ltr")},
+    };
+    static const QHash<QString, QString> pictures = {
+        {QStringLiteral("rvActionNew1"), QStringLiteral("document-new")},
+        {QStringLiteral("rvActionOpen1"), QStringLiteral("document-open")},
+        {QStringLiteral("rvActionSave1"), QStringLiteral("document-save")},
+        {QStringLiteral("rvActionSaveAs1"), QStringLiteral("document-save-as")},
+        {QStringLiteral("rvActionExport1"), QStringLiteral("document-export")},
+        {QStringLiteral("rvActionPrintPreview1"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("rvActionPrint1"), QStringLiteral("document-print")},
+        {QStringLiteral("rvActionQuickPrint1"), QStringLiteral("document-print")},
+        {QStringLiteral("rvActionPageSetup1"), QStringLiteral("document-page-setup")},
+        {QStringLiteral("rvActionCut1"), QStringLiteral("edit-cut")},
+        {QStringLiteral("rvActionCopy1"), QStringLiteral("edit-copy")},
+        {QStringLiteral("rvActionPaste1"), QStringLiteral("edit-paste")},
+        {QStringLiteral("rvActionPasteSpecial1"), QStringLiteral("edit-paste")},
+        {QStringLiteral("rvActionSelectAll1"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("rvActionUndo2"), QStringLiteral("edit-undo")},
+        {QStringLiteral("rvActionRedo2"), QStringLiteral("edit-redo")},
+        {QStringLiteral("rvActionFind1"), QStringLiteral("edit-find")},
+        {QStringLiteral("rvActionFindNext1"), QStringLiteral("edit-find")},
+        {QStringLiteral("rvActionReplace1"), QStringLiteral("edit-find-replace")},
+        {QStringLiteral("rvActionIndentInc1"), QStringLiteral("format-indent-more")},
+        {QStringLiteral("rvActionIndentDec1"), QStringLiteral("format-indent-less")},
+        {QStringLiteral("rvActionAlignLeft2"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("rvActionAlignCenter"), QStringLiteral("format-justify-center")},
+        {QStringLiteral("rvActionAlignRight2"), QStringLiteral("format-justify-right")},
+        {QStringLiteral("rvActionAlignJustify2"), QStringLiteral("format-justify-fill")},
+        {QStringLiteral("rvActionFonts2"), QStringLiteral("preferences-desktop-font")},
+        {QStringLiteral("rvActionFontEx2"), QStringLiteral("preferences-desktop-font")},
+        {QStringLiteral("rvActionFontBold2"), QStringLiteral("format-text-bold")},
+        {QStringLiteral("rvActionFontItalic2"), QStringLiteral("format-text-italic")},
+        {QStringLiteral("rvActionFontUnderline2"), QStringLiteral("format-text-underline")},
+        {QStringLiteral("rvActionFontStrikeout2"), QStringLiteral("format-text-strikethrough")},
+        {QStringLiteral("rvActionFontGrow2"), QStringLiteral("format-font-size-more")},
+        {QStringLiteral("rvActionFontShrink2"), QStringLiteral("format-font-size-less")},
+        {QStringLiteral("rvActionFontColor2"), QStringLiteral("format-text-color")},
+        {QStringLiteral("rvActionFontBackColor2"), QStringLiteral("format-text-highlight")},
+        {QStringLiteral("rvActionInsertTable1"), QStringLiteral("insert-table")},
+        {QStringLiteral("rvActionTableInsertRowsAbove1"), QStringLiteral("edit-table-insert-row-above")},
+        {QStringLiteral("rvActionTableInsertRowsBelow1"), QStringLiteral("edit-table-insert-row-below")},
+        {QStringLiteral("rvActionTableInsertColLeft1"), QStringLiteral("edit-table-insert-column-left")},
+        {QStringLiteral("rvActionTableInsertColRight1"), QStringLiteral("edit-table-insert-column-right")},
+        {QStringLiteral("rvActionTableDeleteRows1"), QStringLiteral("edit-table-delete-row")},
+        {QStringLiteral("rvActionTableDeleteCols1"), QStringLiteral("edit-table-delete-column")},
+        {QStringLiteral("rvActionTableMergeCells1"), QStringLiteral("edit-table-cell-merge")},
+        {QStringLiteral("rvActionTableSplitCells1"), QStringLiteral("edit-table-cell-split")},
+        {QStringLiteral("rvActionColor1"), QStringLiteral("format-fill-color")},
+        {QStringLiteral("rvActionBackground1"), QStringLiteral("preferences-desktop-wallpaper")},
+        {QStringLiteral("rvActionInsertPicture1"), QStringLiteral("insert-image")},
+        {QStringLiteral("rvActionInsertHLine1"), QStringLiteral("insert-horizontal-rule")},
+        {QStringLiteral("rvActionInsertHyperlink1"), QStringLiteral("insert-link")},
+        {QStringLiteral("rvActionParaList2"), QStringLiteral("format-list-unordered")},
+        {QStringLiteral("rvActionParaBullets2"), QStringLiteral("format-list-unordered")},
+        {QStringLiteral("rvActionParaNumbering2"), QStringLiteral("format-list-ordered")},
+        {QStringLiteral("rvActionTextRTL1"), QStringLiteral("format-text-direction-rtl")},
+        {QStringLiteral("rvActionParaRTL1"), QStringLiteral("format-text-direction-rtl")},
+        {QStringLiteral("rvActionTextLTR1"), QStringLiteral("format-text-direction-ltr")},
+        {QStringLiteral("rvActionParaLTR1"), QStringLiteral("format-text-direction-ltr")},
+    };
+    for (QAction* action : std::as_const(m_actions)) {
+        const QString fallback = categoryPictures.value(action->property("category").toString());
+        action->setIcon(Pictures::icon(pictures.value(action->objectName(), fallback), fallback));
+    }
+}
+
 QAction* ActionListRichEdit::add(const char* name, const char* category, const QString& caption,
                                  const QKeySequence& shortcut, void (ActionListRichEdit::*run)())
 {
@@ -293,7 +352,6 @@ QAction* ActionListRichEdit::add(const char* name, const char* category, const Q
     action->setProperty("category", QLatin1String(category));
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setIcon(commandIcon(caption, QLatin1String(category)));
     connect(action, &QAction::triggered, this, [this, run] {
         if (m_editor)
             (this->*run)();

@@ -66,6 +66,7 @@ Q_SIGNALS:
     void editorChanged(RichBodyEdit* editor);
 
 private:
+    void setPictures();
     QAction* add(const char* name, const char* category, const QString& caption, const QKeySequence& shortcut,
                  void (ActionListRichEdit::*run)());
     void updateStates();
