@@ -8,6 +8,7 @@ inline constexpr const char* Main = "MAIN";
 inline constexpr const char* Cal = "CAL";
 inline constexpr const char* Task = "TASK";
 inline constexpr const char* Plan = "PLAN";
+inline constexpr const char* Sync = "SYNC";
 
 inline constexpr const char* MainDefaultModual = "MainDefaultModual";
 inline constexpr const char* MainCloseMinApp = "MainCloseMinApp";
@@ -23,6 +24,16 @@ inline constexpr const char* CalEndTime = "CalEndTime";
 inline constexpr const char* CalStartTimeDefault = "8:00";
 inline constexpr const char* CalEndTimeDefault = "18:00";
 inline constexpr const char* CalDefaultDisplay = "DefaultDisplay";
+
+/// CalDAV sync account (section SYNC); the server password is kept in the secret store, not here.
+inline constexpr const char* SyncServer = "SyncServer";
+inline constexpr const char* SyncUser = "SyncUser";
+inline constexpr const char* SyncEvents = "SyncEventsCollection";
+inline constexpr const char* SyncTasks = "SyncTasksCollection";
+inline constexpr const char* SyncInterval = "SyncIntervalMinutes";
+inline constexpr const char* SyncAfterSave = "SyncAfterSave";
+inline constexpr const char* SyncCertificate = "SyncTrustedCertificate";
+inline constexpr const char* SyncPlainHttp = "SyncPlainHttpAccepted";
 
 /// Template ids of the three bodies (content, analysis, summary) of calendar items and tasks.
 inline constexpr std::array<const char*, 3> CalModules{"CalModuleContent", "CalModuleAnalysis", "CalModuleZJ"};

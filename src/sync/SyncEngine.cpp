@@ -7,6 +7,8 @@
 #include "sync/DavHttp.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -39,6 +41,19 @@ QString summaryOf(const QByteArray& ics)
         }
     }
     return QString();
+}
+
+/// The text that goes to the server: servers refuse a resource whose DTSTAMP is no UTC date-time, so such a
+/// stamp is replaced by the time of the upload.
+QByteArray uploadText(const QByteArray& ics)
+{
+    static const QRegularExpression stamp(QStringLiteral("^DTSTAMP:(?!\\d{8}T\\d{6}Z\r?$)[^\r\n]*"),
+                                          QRegularExpression::MultilineOption);
+    const QString text = QString::fromUtf8(ics);
+    if (!stamp.match(text).hasMatch())
+        return ics;
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    return QString(text).replace(stamp, QStringLiteral("DTSTAMP:") + now).toUtf8();
 }
 
 QByteArray header(const QString& etag)
@@ -361,7 +376,7 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
         auto add = [&](const QHash<QString, Local>& from, bool isNew) {
             for (auto it = from.cbegin(); it != from.cend(); ++it) {
                 const QString href = isNew ? resourcePath(path, it.key()) : hrefOfUid.value(it.key());
-                DavRequest request = DavRequest::make("PUT", m_client.url(href), it->text, QByteArray());
+                DavRequest request = DavRequest::make("PUT", m_client.url(href), uploadText(it->text), QByteArray());
                 request.contentType = "text/calendar; charset=utf-8";
                 if (isNew)
                     request.ifNoneMatch = true;

@@ -6,3 +6,5 @@ target_include_directories(daycairn_synctestsupport PUBLIC ${CMAKE_CURRENT_LIST_
 target_link_libraries(daycairn_synctestsupport PUBLIC daycairn_options Qt6::Core Qt6::Network)
 daycairn_add_test(tst_caldav ${CMAKE_CURRENT_LIST_DIR}/tst_caldav.cpp)
 target_link_libraries(tst_caldav PRIVATE daycairn_sync daycairn_synctestsupport)
+daycairn_add_test(tst_sync ${CMAKE_CURRENT_LIST_DIR}/tst_sync.cpp)
+target_link_libraries(tst_sync PRIVATE daycairn_sync daycairn_synctestsupport)
