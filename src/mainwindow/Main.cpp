@@ -16,6 +16,7 @@
 
 #include "options/Language.h"
 #include "plans/PlanFrameList.h"
+#include "search/SearchPanel.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
@@ -199,6 +200,12 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     setUpPlanCommands();
     setUpToolsCommands();
     setUpPrintCommands();
+    m_search = new SearchPanel(m_context, *m_calendarStore, this);
+    m_search->attachTo(*this, {m_ui->ToolbarCal, m_ui->ToolbarTask, m_ui->ToolBarPlan});
+    connect(m_search, &SearchPanel::recordEdited, this, [this] {
+        refreshTaskModule();
+        refreshPlanModule();
+    });
 
     connect(m_ui->NavPane, &NavigationPane::currentChanged, this, &TMainForm::NavPaneChanged);
     connect(m_ui->CloseApp, &QAction::triggered, this, &TMainForm::CloseAppClick);
@@ -524,6 +531,8 @@ void TMainForm::FormShow()
     ShowModuleToolbar(module);
     SelectModulePage(module);
     startReminders();
+    // After the window shows, so that the progress of a first-time index build has a window to stand on.
+    QTimer::singleShot(0, m_search, &SearchPanel::buildPendingIndex);
 }
 
 void TMainForm::ApplyLanguage()

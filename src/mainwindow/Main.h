@@ -11,6 +11,7 @@ class CalendarReminders;
 class CalendarStore;
 class DateNavigator;
 class QLineEdit;
+class SearchPanel;
 class TFraPlanList;
 class TFrameCalAll;
 class TFrameTaskList;
@@ -127,6 +128,7 @@ private:
     bool m_calRangeChosen = false;
     TFraPlanList* m_planList = nullptr;
     TFrameTaskList* m_taskList = nullptr;
+    SearchPanel* m_search = nullptr;
     QDate m_taskDate;
     // A click on a group head changes several check states at once; the filter runs once after them.
     QTimer m_taskFilterTimer;
