@@ -1,6 +1,7 @@
 #include "widgets/datenavigator/DateNavigator.h"
 
 #include "widgets/datenavigator/DateNavigatorAccessible.h"
+#include "widgets/palette/PaletteColors.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -378,7 +379,7 @@ void DateNavigator::paintEvent(QPaintEvent*)
     const QColor grey = pal.color(QPalette::Disabled, QPalette::Text);
     QColor tint = pal.color(QPalette::Highlight);
     tint.setAlpha(50);
-    const QColor todayFrame = pal.color(QPalette::Highlight).darker(140);
+    const QColor todayFrame = PaletteColors::accent(pal.color(QPalette::Highlight).darker(140), pal);
     const int cellW = d->cellWidth();
     const int cellH = d->cellHeight();
     const int left = d->gridLeft();

@@ -1,6 +1,8 @@
 // Drawing of the scheduler control's views.
 #include "widgets/scheduler/SchedulerView.h"
 
+#include "widgets/palette/PaletteColors.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -11,7 +13,7 @@ constexpr int StripeWidth = 5;
 QColor itemFill(const SchedulerItem& item, const QPalette& palette)
 {
     const QColor label = SchedulerLabels::color(item.labelColor);
-    return label.isValid() ? label : palette.color(QPalette::Base);
+    return label.isValid() ? PaletteColors::labelFill(label, palette) : palette.color(QPalette::Base);
 }
 } // namespace
 
@@ -63,10 +65,10 @@ void SchedulerView::paintHeader(QPainter& p)
 void SchedulerView::paintGrid(QPainter& p)
 {
     const QColor base = palette().color(QPalette::Base);
-    const QColor shaded = base.darker(110);
+    const QColor shaded = PaletteColors::shadedBase(palette());
     const QColor line = palette().color(QPalette::Midlight);
     const QColor hourLine = palette().color(QPalette::Mid);
-    const QColor selection = palette().color(QPalette::Highlight).lighter(170);
+    const QColor selection = PaletteColors::selectionFill(palette());
     const int sh = slotHeight();
     const int total = slotCount() * sh;
 
@@ -144,7 +146,7 @@ void SchedulerView::paintGrid(QPainter& p)
     if (todayIndex >= 0) {
         const int y = yForTime(now.date(), now);
         const QRect c = dayColumn(todayIndex);
-        p.setPen(QPen(QColor(0xD0, 0x30, 0x30), 2));
+        p.setPen(QPen(PaletteColors::accent(QColor(0xD0, 0x30, 0x30), palette()), 2));
         p.drawLine(c.left(), y, c.right(), y);
         p.drawLine(m_rulerWidth - 10, y, m_rulerWidth, y);
     }
@@ -163,7 +165,7 @@ void SchedulerView::paintMonth(QPainter& p)
 {
     const QDate today = m_clock().date();
     const QColor base = palette().color(QPalette::Base);
-    const QColor selection = palette().color(QPalette::Highlight).lighter(170);
+    const QColor selection = PaletteColors::selectionFill(palette());
     const int month = m_days.isEmpty() ? 0 : m_days.at(std::min<int>(7, int(m_days.size()) - 1)).month();
     QList<int> shownRows(m_days.size(), 0);
     for (const ItemBox& box : m_boxes) {
@@ -176,7 +178,7 @@ void SchedulerView::paintMonth(QPainter& p)
     for (int d = 0; d < m_days.size(); ++d) {
         const QRect c = monthCell(d);
         const QDate day = m_days.at(d);
-        p.fillRect(c, day.month() == month ? base : base.darker(106));
+        p.fillRect(c, day.month() == month ? base : PaletteColors::shadedBase(palette(), 5));
         if (day >= m_selStart.date() && day.startOfDay() < m_selEnd)
             p.fillRect(c, selection);
         p.setPen(palette().color(QPalette::Mid));
@@ -217,31 +219,33 @@ void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r) c
     const bool current = box.item == m_current;
     const bool bar = !box.inGrid && (item.allDay || isBandItem(box.item) || layoutKind() != Layout::Month);
     p.save();
-    if (bar || box.inGrid)
-        p.fillRect(r, itemFill(item, palette()));
-    else if (SchedulerLabels::color(item.labelColor).isValid())
-        p.fillRect(r, SchedulerLabels::color(item.labelColor));
+    const bool labelled = SchedulerLabels::color(item.labelColor).isValid();
+    // A month item without a label stands on its day's cell.
+    const QColor fill = bar || box.inGrid || labelled ? itemFill(item, palette()) : palette().color(QPalette::Base);
+    if (bar || box.inGrid || labelled)
+        p.fillRect(r, fill);
 
     // Show-time-as stripe on the left.
     const QRect stripe(r.left(), r.top(), std::min(StripeWidth, r.width()), r.height());
-    const QColor busy(0x30, 0x50, 0xB0);
+    const QColor busy = PaletteColors::accent(QColor(0x30, 0x50, 0xB0), palette());
+    const QColor free = palette().color(QPalette::Base);
     switch (item.showTimeAs) {
     case int(ShowTimeAs::Free):
-        p.fillRect(stripe, Qt::white);
+        p.fillRect(stripe, free);
         break;
     case int(ShowTimeAs::Tentative):
-        p.fillRect(stripe, Qt::white);
+        p.fillRect(stripe, free);
         p.fillRect(stripe, QBrush(busy, Qt::BDiagPattern));
         break;
     case int(ShowTimeAs::OutOfOffice):
-        p.fillRect(stripe, QColor(0x80, 0x30, 0x90));
+        p.fillRect(stripe, PaletteColors::accent(QColor(0x80, 0x30, 0x90), palette()));
         break;
     default:
         p.fillRect(stripe, busy);
         break;
     }
     p.setPen(QPen(current ? palette().color(QPalette::Highlight) : palette().color(QPalette::Dark), current ? 2 : 1));
-    if (bar || box.inGrid || SchedulerLabels::color(item.labelColor).isValid())
+    if (bar || box.inGrid || labelled)
         p.drawRect(r.adjusted(0, 0, -1, -1));
     else if (current)
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -261,7 +265,7 @@ void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r) c
     QString subject = item.subject;
     if (!item.location.isEmpty())
         subject += QStringLiteral(" (") + item.location + QLatin1Char(')');
-    p.setPen(palette().color(QPalette::Text));
+    p.setPen(PaletteColors::textOn(fill, palette()));
     if (box.inGrid && textArea.height() >= 2 * fm.height()) {
         p.drawText(textArea, Qt::AlignLeft | Qt::AlignTop, fm.elidedText(first, Qt::ElideRight, textArea.width()));
         const QRect rest = textArea.adjusted(0, fm.height(), 0, 0);

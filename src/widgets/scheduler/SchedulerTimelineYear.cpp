@@ -2,6 +2,8 @@
 // (a row of day cells per month).
 #include "widgets/scheduler/SchedulerView.h"
 
+#include "widgets/palette/PaletteColors.h"
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -130,8 +132,8 @@ void SchedulerView::paintTimeline(QPainter& p)
 {
     const QPalette& pal = palette();
     const QColor base = pal.color(QPalette::Base);
-    const QColor shaded = base.darker(110);
-    const QColor selection = pal.color(QPalette::Highlight).lighter(170);
+    const QColor shaded = PaletteColors::shadedBase(pal);
+    const QColor selection = PaletteColors::selectionFill(pal);
     const QDate today = m_clock().date();
     const int hours = std::max(1, m_hourTo - m_hourFrom);
     const int headerRow = m_headerArea.height() / 2;
@@ -192,7 +194,7 @@ void SchedulerView::paintTimeline(QPainter& p)
     const QDateTime now = m_clock();
     if (m_days.contains(now.date())) {
         const int x = timelineX(wallSeconds(now));
-        p.setPen(QPen(QColor(0xD0, 0x30, 0x30), 2));
+        p.setPen(QPen(PaletteColors::accent(QColor(0xD0, 0x30, 0x30), pal), 2));
         p.drawLine(x, m_gridArea.top(), x, m_gridArea.bottom());
     }
     p.restore();
@@ -262,7 +264,7 @@ void SchedulerView::paintYear(QPainter& p)
         return;
     const QPalette& pal = palette();
     const QColor base = pal.color(QPalette::Base);
-    const QColor selection = pal.color(QPalette::Highlight).lighter(170);
+    const QColor selection = PaletteColors::selectionFill(pal);
     const QDate today = m_clock().date();
     const int year = m_days.first().year();
 
@@ -304,7 +306,7 @@ void SchedulerView::paintYear(QPainter& p)
                 continue;
             }
             const QDate date(year, month, day);
-            p.fillRect(cell, m_workDays.contains(date.dayOfWeek()) ? base : base.darker(110));
+            p.fillRect(cell, m_workDays.contains(date.dayOfWeek()) ? base : PaletteColors::shadedBase(pal));
             if (date >= m_selStart.date() && date.startOfDay() < m_selEnd)
                 p.fillRect(cell, selection);
             p.setPen(pal.color(QPalette::Midlight));
