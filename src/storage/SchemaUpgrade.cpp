@@ -83,8 +83,30 @@ QStringList syncStep()
     };
 }
 
+QStringList linkStep()
+{
+    return {
+        // The plans a task serves. Keys are the rows' integer keys, which stay when an editor saves a row
+        // under a new TaskAutoID or PlanAutoID.
+        QStringLiteral("CREATE TABLE PlanTask (PlanID INTEGER NOT NULL, TaskID INTEGER NOT NULL, "
+                       "PRIMARY KEY (PlanID, TaskID)) WITHOUT ROWID"),
+        QStringLiteral("CREATE INDEX PlanTaskTask ON PlanTask (TaskID, PlanID)"),
+        // The task a calendar item sets time aside for: one task per item, any number of items per task.
+        QStringLiteral("CREATE TABLE ItemTask (ItemID INTEGER NOT NULL PRIMARY KEY, TaskID INTEGER NOT NULL)"),
+        QStringLiteral("CREATE INDEX ItemTaskTask ON ItemTask (TaskID)"),
+        // A deleted row takes its links with it in the same transaction, whichever statement deleted it; the
+        // record at the other end stays.
+        QStringLiteral("CREATE TRIGGER LinkPlanDelete AFTER DELETE ON TPlan BEGIN "
+                       "DELETE FROM PlanTask WHERE PlanID = old.PlanID; END"),
+        QStringLiteral("CREATE TRIGGER LinkTaskDelete AFTER DELETE ON TTask BEGIN "
+                       "DELETE FROM PlanTask WHERE TaskID = old.TaskID; "
+                       "DELETE FROM ItemTask WHERE ItemID = old.TaskID; "
+                       "DELETE FROM ItemTask WHERE TaskID = old.TaskID; END"),
+    };
+}
+
 using Step = QStringList (*)();
-constexpr std::array<Step, SchemaUpgrade::CurrentVersion - 1> kSteps{searchIndexStep, exchangeStep, syncStep};
+constexpr std::array<Step, SchemaUpgrade::CurrentVersion - 1> kSteps{searchIndexStep, exchangeStep, syncStep, linkStep};
 } // namespace
 
 bool SchemaUpgrade::upgrade(QSqlDatabase& db, int from, QString* error)

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class TDM;
+
+/// The task states the links care about, as stored in TTask.TaskStatus.
+namespace TaskState {
+inline constexpr QLatin1StringView Completed{"2"};
+/// "Postponed": the state a task put aside for good takes. Such a task counts neither as finished nor as
+/// open work of its plans, as the task states hold no separate "cancelled".
+inline constexpr QLatin1StringView Cancelled{"4"};
+} // namespace TaskState
+
+/// A task as the Tasks panel of the plan editor shows it.
+struct LinkedTask
+{
+    qint64 taskId = -1;
+    QString title;
+    QString status;   ///< TaskStatus code as stored
+    QString priority; ///< TaskPRI code as stored
+    QDate start;
+    QDate end;
+};
+
+/// A plan as the task editor lists it.
+struct LinkedPlan
+{
+    qint64 planId = -1;
+    int kind = 0; ///< ModuleID
+    QString title;
+    QDate first; ///< period; null for a life plan
+    QDate last;
+};
+
+/// How far a plan has come: its tasks, and those of the plans nested in its period, each task once.
+struct PlanProgress
+{
+    int finished = 0; ///< counted tasks that are completed
+    int counted = 0;  ///< linked tasks that are not cancelled
+    /// Share finished, 0 to 1; -1 when no task counts.
+    double ratio() const { return counted > 0 ? double(finished) / counted : -1.0; }
+    bool operator==(const PlanProgress&) const = default;
+};
+
+/// Tells every open list and editor that tasks changed their state or their links, right after the write
+/// committed. One per data module, made on first use as its child.
+class LinkEvents final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkEvents)
+
+public:
+    /// The notifier of a data module.
+    static LinkEvents& of(TDM& dm);
+
+Q_SIGNALS:
+    /// The state, dates or plan links of these tasks changed; the progress of their plans may have moved.
+    void tasksChanged(const QList<qint64>& taskIds);
+    /// Links were added or removed in bulk (plans deleted, dangling links cleaned): reread everything.
+    void linksReset();
+
+private:
+    explicit LinkEvents(QObject* parent);
+};
+
+/// Links between plans and the tasks that serve them, and between calendar items and the tasks they set
+/// time aside for (tables PlanTask and ItemTask, keyed by PlanID and TaskID, which stay when an editor saves).
+/// Every write is one transaction of the data module and is announced through LinkEvents once it committed.
+/// Links to rows that no longer exist are never returned.
+class PlanLinks final
+{
+public:
+    explicit PlanLinks(TDM& dm);
+
+    /// Makes a task serve a plan; true when the link exists afterwards. False when either row is missing or
+    /// the write failed (lastError()).
+    bool link(qint64 planId, qint64 taskId);
+    /// Ends a task's service to a plan; true when no such link is left.
+    bool unlink(qint64 planId, qint64 taskId);
+    /// Makes the task serve exactly these plans (the task editor's choice), in one transaction.
+    bool setPlansOfTask(qint64 taskId, const QList<qint64>& planIds);
+
+    /// The tasks of a plan with state, dates and priority, by start date.
+    QList<LinkedTask> tasksOfPlan(qint64 planId);
+    /// The plans a task serves, newest period first.
+    QList<LinkedPlan> plansOfTask(qint64 taskId);
+    /// True when the task serves at least one plan (it then counts as aim related).
+    bool isLinked(qint64 taskId);
+    /// Plans whose periods hold the whole span from start to end (a null end: start alone), newest period
+    /// first; life plans, having no period, hold every span.
+    QList<LinkedPlan> plansCovering(const QDate& start, const QDate& end);
+
+    /// Sets a calendar item aside for a task (an item serves one task); false when either row is missing.
+    bool linkItem(qint64 itemId, qint64 taskId);
+    /// Frees a calendar item from its task.
+    bool unlinkItem(qint64 itemId);
+    /// The task a calendar item is set aside for; -1 when none.
+    qint64 taskOfItem(qint64 itemId);
+    /// The calendar items set aside for a task, by start.
+    QList<qint64> itemsOfTask(qint64 taskId);
+
+    /// Progress of one plan (see PlanProgress).
+    PlanProgress progressOf(qint64 planId);
+    /// Progress of several plans, by PlanID.
+    QHash<qint64, PlanProgress> progressOf(const QList<qint64>& planIds);
+    /// Progress of every plan that has a linked task, itself or through its nested plans, by PlanID.
+    QHash<qint64, PlanProgress> progressOfAll();
+    /// The plans whose progress a task takes part in: the plans it serves and every plan they nest in.
+    QList<qint64> plansAbove(qint64 taskId);
+
+    /// Removes links whose plan, task or item no longer exists; the number removed, -1 on failure.
+    int cleanDangling();
+
+    const QString& lastError() const { return m_lastError; }
+
+    /// The bare statement computing every plan's progress (PlanID, Finished, Counted); the benchmark's yardstick.
+    static QString progressStatement();
+
+private:
+    TDM& m_dm;
+    QString m_lastError;
+};
