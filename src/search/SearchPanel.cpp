@@ -5,6 +5,7 @@
 #include "options/Language.h"
 #include "plans/PlanFormMod.h"
 #include "shared/AppContext.h"
+#include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
@@ -53,7 +54,7 @@ SearchPanel::SearchPanel(AppContext& context, CalendarStore& store, QWidget* par
     m_searchAction->setObjectName(QStringLiteral("SearchAction"));
     m_searchAction->setText(text("Lang_Search_Tool"));
     m_searchAction->setShortcut(QKeySequence::Find);
-    m_searchAction->setIcon(QIcon::fromTheme(QStringLiteral("edit-find")));
+    m_searchAction->setIcon(Pictures::icon(QStringLiteral("edit-find")));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
