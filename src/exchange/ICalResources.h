@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -41,7 +42,10 @@ public:
     /// Copies the records of uid under a new UID (sync keeps a conflicting local version this way);
     /// returns the new UID, empty on failure.
     QString copy(const QString& uid, QString* error);
+    /// What the last apply() could not keep ("VEVENT: ATTENDEE" and how often), for the user to see.
+    const QMap<QString, int>& notKept() const { return m_notKept; }
 
 private:
     TDM& m_dm;
+    QMap<QString, int> m_notKept;
 };

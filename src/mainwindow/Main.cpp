@@ -5,6 +5,7 @@
 #include "calendar/CalendarPrintCommands.h"
 #include "calendar/CalendarReminders.h"
 #include "calendar/CalendarStore.h"
+#include "exchange/ExchangeCommands.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/ProductInfo.h"
 #include "options/ConfigForm.h"
@@ -207,6 +208,13 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
         refreshPlanModule();
     });
 
+    m_exchange = new ExchangeCommands(m_context, this);
+    m_exchange->attach(m_ui->ImportData, m_ui->ExportData);
+    connect(m_exchange, &ExchangeCommands::imported, this, [this] {
+        m_calendarStore->reload();
+        refreshTaskModule();
+        refreshPlanModule();
+    });
     connect(m_ui->NavPane, &NavigationPane::currentChanged, this, &TMainForm::NavPaneChanged);
     connect(m_ui->CloseApp, &QAction::triggered, this, &TMainForm::CloseAppClick);
     connect(m_ui->Homepage, &QAction::triggered, this, &TMainForm::HomepageClick);
@@ -550,6 +558,7 @@ void TMainForm::ApplyLanguage()
     m_ui->Homepage->setText(text("Lang_Mnu_HomePage"));
     m_ui->Contactus->setText(text("Lang_Mnu_ContactUS"));
     m_ui->About->setText(text("Lang_Mnu_About"));
+    m_exchange->ApplyLanguage();
 
     const QString newCal = text("Lang_Cal_NewCal");
     const QString newTask = text("Lang_Task_NewTask");

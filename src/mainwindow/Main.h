@@ -9,6 +9,7 @@
 struct AppContext;
 class CalendarReminders;
 class CalendarStore;
+class ExchangeCommands;
 class DateNavigator;
 class QLineEdit;
 class SearchPanel;
@@ -129,6 +130,7 @@ private:
     TFraPlanList* m_planList = nullptr;
     TFrameTaskList* m_taskList = nullptr;
     SearchPanel* m_search = nullptr;
+    ExchangeCommands* m_exchange = nullptr;
     QDate m_taskDate;
     // A click on a group head changes several check states at once; the filter runs once after them.
     QTimer m_taskFilterTimer;

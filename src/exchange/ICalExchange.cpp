@@ -1,0 +1,217 @@
+#include "exchange/ICalExchange.h"
+
+#include "calendar/Recurrence.h"
+#include "exchange/ICalMapping.h"
+#include "exchange/ICalStore.h"
+#include "exchange/ICalText.h"
+#include "storage/DateText.h"
+#include "storage/FDataModule.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+/// Progress is told about this often (in steps), so that telling it costs nothing next to the work.
+constexpr qint64 kProgressStep = 200;
+
+bool tell(const ICalProgress& progress, qint64 done, qint64 total)
+{
+    return !progress || (done % kProgressStep != 0 && done != total) || progress(done, total);
+}
+
+QDate dateOf(const QVariantHash& row, const char* column)
+{
+    QDate date;
+    QTime time;
+    const QString text = row.value(QLatin1StringView(column)).toString();
+    if (text.isEmpty() || text == DateText::zeroDate() || !DateText::toWallClock(text, date, time))
+        return {};
+    return date;
+}
+
+/// The closed day range [first, last] meets the choice's range.
+bool meets(const ICalExportChoice& choice, const QDate& first, const QDate& last)
+{
+    if (!first.isValid() && !last.isValid())
+        return false;
+    const QDate a = first.isValid() ? first : last;
+    const QDate b = last.isValid() && last >= a ? last : a;
+    return (!choice.to.isValid() || a <= choice.to) && (!choice.from.isValid() || b >= choice.from);
+}
+
+bool inRange(const ICalRecord& record, const ICalExportChoice& choice)
+{
+    if (!choice.from.isValid() && !choice.to.isValid())
+        return true;
+    const QVariantHash& row = record.row;
+    if (record.kind == ICalResources::Plans) {
+        if (meets(choice, dateOf(row, "PlanStartDate"), dateOf(row, "PlanEndDate")))
+            return true;
+        const QDate planDate = dateOf(row, "PlanTime");
+        return meets(choice, planDate, planDate);
+    }
+    const QDate start = dateOf(row, "TaskStartDate");
+    QDate end = dateOf(row, "TaskEndDate");
+    if (record.kind == ICalResources::Tasks)
+        return meets(choice, start, end);
+    // Calendar items end at the moment they name: an all-day item at midnight after its last day.
+    const bool allDay = row.value(QStringLiteral("TaskOption")).toInt() & 1;
+    if (allDay && end.isValid() && end > start)
+        end = end.addDays(-1);
+    if (meets(choice, start, end))
+        return true;
+    if (row.value(QStringLiteral("EventType")).toInt() != 1)
+        return false;
+    for (const QVariantHash& child : record.children) {
+        if (meets(choice, dateOf(child, "TaskStartDate"), dateOf(child, "TaskStartDate")))
+            return true;
+    }
+    const Recurrence::Series series(row.value(QStringLiteral("RepeatStr")).toString(),
+                                    DateText::toDateTime(row.value(QStringLiteral("TaskStartDate")).toString()),
+                                    allDay);
+    if (!series.isValid())
+        return !choice.to.isValid() || start <= choice.to;
+    const QDateTime from =
+        (choice.from.isValid() ? choice.from.addDays(-std::max<qint64>(0, start.daysTo(end))) : start).startOfDay();
+    const QDateTime to =
+        choice.to.isValid() ? choice.to.addDays(1).startOfDay() : QDateTime(QDate(9999, 12, 31), QTime(0, 0));
+    // A counted rule is worked out a budget at a time; a bounded number of turns covers what it counts.
+    for (int turn = 0; turn < 64; ++turn) {
+        if (!series.between(from, to, 1).isEmpty())
+            return true;
+        if (series.isExpandedUntil(to))
+            break;
+    }
+    return false;
+}
+} // namespace
+
+ICalExport::ICalExport(TDM& dm) : m_dm(dm) {}
+
+ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choice, const ICalProgress& progress,
+                              QString* error)
+{
+    m_written = 0;
+    ICalStore store(m_dm);
+    QList<ICalRecord> records;
+    if (!store.assignUids(choice.kinds, error) || !store.loadAll(choice.kinds, records, error))
+        return ICalOutcome::Failed;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(error, file.errorString());
+        return ICalOutcome::Failed;
+    }
+    const ICalWriter writer;
+    QByteArray buffer = writer.header();
+    const qint64 total = records.size();
+    for (qint64 i = 0; i < total; ++i) {
+        if (!tell(progress, i, total)) {
+            file.cancelWriting();
+            return ICalOutcome::Cancelled;
+        }
+        const ICalRecord& record = records[i];
+        if (!inRange(record, choice))
+            continue;
+        buffer += writer.components(record);
+        ++m_written;
+        if (buffer.size() > 1024 * 1024) {
+            if (file.write(buffer) != buffer.size()) {
+                fail(error, file.errorString());
+                file.cancelWriting();
+                return ICalOutcome::Failed;
+            }
+            buffer.clear();
+        }
+    }
+    buffer += ICalWriter::footer();
+    if (file.write(buffer) != buffer.size() || !file.commit()) {
+        fail(error, file.errorString());
+        return ICalOutcome::Failed;
+    }
+    if (progress)
+        progress(total, total);
+    return ICalOutcome::Done;
+}
+
+ICalImport::ICalImport(TDM& dm) : m_dm(dm) {}
+
+ICalOutcome ICalImport::read(const QString& path, const ICalProgress& progress, QString* error)
+{
+    m_summary = ICalImportSummary();
+    const QFileInfo info(path);
+    // Only a regular file of bounded size: a chosen pipe or device would never end.
+    if (!info.isFile()) {
+        fail(error, QStringLiteral("%1 is not a file").arg(QFileInfo(path).fileName()));
+        return ICalOutcome::Failed;
+    }
+    if (info.size() > ICalText::maxFileBytes) {
+        fail(error, QStringLiteral("the file is larger than %1 MB").arg(ICalText::maxFileBytes / (1024 * 1024)));
+        return ICalOutcome::Failed;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, file.errorString());
+        return ICalOutcome::Failed;
+    }
+    const QByteArray data = file.read(ICalText::maxFileBytes + 1);
+    return readData(data, progress, error);
+}
+
+ICalOutcome ICalImport::readData(const QByteArray& data, const ICalProgress& progress, QString* error)
+{
+    m_summary = ICalImportSummary();
+    QList<ICalText::Unit> units;
+    if (!ICalText::scan(data, units, error))
+        return ICalOutcome::Failed;
+    ICalReader reader;
+    QList<ICalRecord> records;
+    const qint64 total = qint64(units.size()) * 2;
+    qint64 done = 0;
+    for (const ICalText::Unit& unit : std::as_const(units)) {
+        if (!tell(progress, done++, total))
+            return ICalOutcome::Cancelled;
+        if (!reader.add(unit, error))
+            return ICalOutcome::Failed;
+    }
+    units.clear();
+    if (!reader.finish(records, error))
+        return ICalOutcome::Failed;
+    ICalImportSummary summary;
+    summary.notKept = reader.notKept();
+
+    // All of the file or nothing: one transaction, rolled back on any failure or a cancel.
+    TDM::Transaction work(m_dm);
+    ICalStore store(m_dm);
+    if (!store.preload(error))
+        return ICalOutcome::Failed;
+    const qint64 first = done;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!tell(progress, first + i * (total - first) / std::max<qsizetype>(1, records.size()), total))
+            return ICalOutcome::Cancelled;
+        const ICalRecord& record = records[i];
+        bool added = false;
+        if (!store.save(record, &added, error)) {
+            if (error)
+                *error = QStringLiteral("%1 (UID %2)").arg(*error, record.uid.left(80));
+            return ICalOutcome::Failed;
+        }
+        const int kind = record.kind == ICalResources::Calendar ? 0 : record.kind == ICalResources::Tasks ? 1 : 2;
+        (added ? summary.added : summary.updated)[kind] += 1;
+    }
+    if (!work.commit()) {
+        fail(error, m_dm.lastError());
+        return ICalOutcome::Failed;
+    }
+    if (progress)
+        progress(total, total);
+    m_summary = summary;
+    return ICalOutcome::Done;
+}
