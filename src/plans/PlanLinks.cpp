@@ -1,0 +1,379 @@
+#include "plans/PlanLinks.h"
+
+#include "plans/PlanPeriod.h"
+#include "storage/DateText.h"
+#include "storage/FDataModule.h"
+
+#include <QSet>
+
+namespace {
+const QString kEventsName = QStringLiteral("daycairnLinkEvents");
+
+QDate dateOf(const DataSet& rows, int row, int col)
+{
+    return DateText::toDateTime(rows.value(row, col).toString()).date();
+}
+
+// The kinds of plan that nest in a plan of this kind: every finer kind. Plans of no known kind, and life
+// plans, which have no period, hold no nested plans.
+QString finerKinds(int kind)
+{
+    QStringList kinds;
+    if (kind >= PlanKind::Year && kind < PlanKind::Day) {
+        for (int k = kind + 1; k <= PlanKind::Day; ++k)
+            kinds.append(QString::number(k));
+    }
+    return kinds.join(u',');
+}
+
+// A task counts toward a plan when it serves the plan itself or a plan nested in its period; it counts once
+// however many of them it serves. A nested plan is one of a finer kind whose first day lies in the plan's
+// period: a quarter plan in its year, a week plan in the month where it starts. Cancelled tasks count as
+// neither finished nor open.
+const QString kCountColumns =
+    QStringLiteral("count(DISTINCT CASE WHEN trim(t.TaskStatus) = '2' THEN t.TaskID END) AS Finished, "
+                   "count(DISTINCT t.TaskID) AS Counted");
+const QString kCounted = QStringLiteral("coalesce(trim(t.TaskStatus), '') <> '4'");
+
+QList<LinkedPlan> readPlans(const DataSet& rows)
+{
+    QList<LinkedPlan> plans;
+    const int id = rows.fieldIndex(QStringLiteral("PlanID"));
+    const int kind = rows.fieldIndex(QStringLiteral("ModuleID"));
+    const int title = rows.fieldIndex(QStringLiteral("PlanTitle"));
+    const int first = rows.fieldIndex(QStringLiteral("PlanStartDate"));
+    const int last = rows.fieldIndex(QStringLiteral("PlanEndDate"));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        LinkedPlan plan;
+        plan.planId = rows.value(r, id).toLongLong();
+        plan.kind = rows.value(r, kind).toInt();
+        plan.title = rows.value(r, title).toString().trimmed();
+        if (plan.kind != PlanKind::Life) {
+            plan.first = dateOf(rows, r, first);
+            plan.last = dateOf(rows, r, last);
+        }
+        plans.append(plan);
+    }
+    return plans;
+}
+
+// Newest period first; life plans, which have none, after the dated ones; of equal starts the finer kind first.
+const QString kNewestFirst =
+    QStringLiteral(" ORDER BY (p.ModuleID = 1), p.PlanStartDate DESC, p.ModuleID DESC, p.PlanID");
+const QString kPlanColumns = QStringLiteral("p.PlanID, p.ModuleID, p.PlanTitle, p.PlanStartDate, p.PlanEndDate");
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// LinkEvents
+
+LinkEvents::LinkEvents(QObject* parent) : QObject(parent)
+{
+    setObjectName(kEventsName);
+}
+
+LinkEvents& LinkEvents::of(TDM& dm)
+{
+    if (auto* events = dm.findChild<LinkEvents*>(kEventsName, Qt::FindDirectChildrenOnly))
+        return *events;
+    return *new LinkEvents(&dm);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// PlanLinks
+
+PlanLinks::PlanLinks(TDM& dm) : m_dm(dm) {}
+
+bool PlanLinks::link(qint64 planId, qint64 taskId)
+{
+    TDM::Transaction work(m_dm);
+    // The link is only made between rows that exist, so that no write leaves a dangling one.
+    m_dm.ExecSql(QStringLiteral("INSERT OR IGNORE INTO PlanTask (PlanID, TaskID) SELECT p.PlanID, t.TaskID "
+                                "FROM TPlan p, TTask t WHERE p.PlanID = ? AND t.TaskID = ? AND t.TaskDisplay = 'Y'"),
+                 {planId, taskId});
+    DataSet found;
+    m_dm.OpenQueryInto(found, QStringLiteral("SELECT 1 FROM PlanTask WHERE PlanID = ? AND TaskID = ?"),
+                       {planId, taskId});
+    const bool exists = found.isOpen() && found.recordCount() > 0;
+    if (!work.commit()) {
+        m_lastError = m_dm.lastError();
+        return false;
+    }
+    if (!exists) {
+        m_lastError = QStringLiteral("the plan or the task no longer exists");
+        return false;
+    }
+    m_lastError.clear();
+    Q_EMIT LinkEvents::of(m_dm).tasksChanged({taskId});
+    return true;
+}
+
+bool PlanLinks::unlink(qint64 planId, qint64 taskId)
+{
+    TDM::Transaction work(m_dm);
+    m_dm.ExecSql(QStringLiteral("DELETE FROM PlanTask WHERE PlanID = ? AND TaskID = ?"), {planId, taskId});
+    if (!work.commit()) {
+        m_lastError = m_dm.lastError();
+        return false;
+    }
+    m_lastError.clear();
+    Q_EMIT LinkEvents::of(m_dm).tasksChanged({taskId});
+    return true;
+}
+
+bool PlanLinks::setPlansOfTask(qint64 taskId, const QList<qint64>& planIds)
+{
+    TDM::Transaction work(m_dm);
+    m_dm.ExecSql(QStringLiteral("DELETE FROM PlanTask WHERE TaskID = ?"), {taskId});
+    for (qint64 planId : planIds)
+        m_dm.ExecSql(QStringLiteral("INSERT OR IGNORE INTO PlanTask (PlanID, TaskID) SELECT p.PlanID, t.TaskID "
+                                    "FROM TPlan p, TTask t WHERE p.PlanID = ? AND t.TaskID = ?"),
+                     {planId, taskId});
+    if (!work.commit()) {
+        m_lastError = m_dm.lastError();
+        return false;
+    }
+    m_lastError.clear();
+    Q_EMIT LinkEvents::of(m_dm).tasksChanged({taskId});
+    return true;
+}
+
+QList<LinkedTask> PlanLinks::tasksOfPlan(qint64 planId)
+{
+    DataSet rows;
+    QList<LinkedTask> tasks;
+    if (!m_dm.OpenQueryInto(rows,
+                            QStringLiteral("SELECT t.TaskID, t.TaskTitle, t.TaskStatus, t.TaskPRI, t.TaskStartDate, "
+                                           "t.TaskEndDate FROM PlanTask l JOIN TTask t ON t.TaskID = l.TaskID "
+                                           "WHERE l.PlanID = ? ORDER BY t.TaskStartDate, t.TaskID"),
+                            {planId})) {
+        m_lastError = m_dm.lastError();
+        return tasks;
+    }
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        LinkedTask task;
+        task.taskId = rows.value(r, 0).toLongLong();
+        task.title = rows.value(r, 1).toString().trimmed();
+        task.status = rows.value(r, 2).toString().trimmed();
+        task.priority = rows.value(r, 3).toString().trimmed();
+        task.start = dateOf(rows, r, 4);
+        task.end = dateOf(rows, r, 5);
+        tasks.append(task);
+    }
+    return tasks;
+}
+
+QList<LinkedPlan> PlanLinks::plansOfTask(qint64 taskId)
+{
+    DataSet rows;
+    if (!m_dm.OpenQueryInto(rows,
+                            QStringLiteral("SELECT ") + kPlanColumns +
+                                QStringLiteral(" FROM PlanTask l JOIN TPlan p ON p.PlanID = l.PlanID "
+                                               "WHERE l.TaskID = ?") +
+                                kNewestFirst,
+                            {taskId})) {
+        m_lastError = m_dm.lastError();
+        return {};
+    }
+    return readPlans(rows);
+}
+
+bool PlanLinks::isLinked(qint64 taskId)
+{
+    DataSet rows;
+    return m_dm.OpenQueryInto(rows,
+                              QStringLiteral("SELECT 1 FROM PlanTask l JOIN TPlan p ON p.PlanID = l.PlanID "
+                                             "WHERE l.TaskID = ? LIMIT 1"),
+                              {taskId}) &&
+           rows.recordCount() > 0;
+}
+
+QList<LinkedPlan> PlanLinks::plansCovering(const QDate& start, const QDate& end)
+{
+    DataSet rows;
+    QString sql = QStringLiteral("SELECT ") + kPlanColumns + QStringLiteral(" FROM TPlan p WHERE p.ModuleID = 1");
+    QVariantList params;
+    if (start.isValid()) {
+        const QDate last = end.isValid() && end > start ? end : start;
+        sql += QStringLiteral(" OR (p.ModuleID BETWEEN 2 AND 6 AND p.PlanStartDate <= ? AND p.PlanEndDate >= ?)");
+        params = {DateText::storedDate(start), DateText::storedDate(last)};
+    }
+    if (!m_dm.OpenQueryInto(rows, sql + kNewestFirst, params)) {
+        m_lastError = m_dm.lastError();
+        return {};
+    }
+    return readPlans(rows);
+}
+
+bool PlanLinks::linkItem(qint64 itemId, qint64 taskId)
+{
+    TDM::Transaction work(m_dm);
+    m_dm.ExecSql(QStringLiteral("INSERT OR REPLACE INTO ItemTask (ItemID, TaskID) SELECT i.TaskID, t.TaskID "
+                                "FROM TTask i, TTask t WHERE i.TaskID = ? AND t.TaskID = ? AND i.TaskID <> t.TaskID"),
+                 {itemId, taskId});
+    DataSet found;
+    m_dm.OpenQueryInto(found, QStringLiteral("SELECT 1 FROM ItemTask WHERE ItemID = ? AND TaskID = ?"),
+                       {itemId, taskId});
+    const bool exists = found.isOpen() && found.recordCount() > 0;
+    if (!work.commit()) {
+        m_lastError = m_dm.lastError();
+        return false;
+    }
+    if (!exists) {
+        m_lastError = QStringLiteral("the calendar item or the task no longer exists");
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+bool PlanLinks::unlinkItem(qint64 itemId)
+{
+    TDM::Transaction work(m_dm);
+    m_dm.ExecSql(QStringLiteral("DELETE FROM ItemTask WHERE ItemID = ?"), {itemId});
+    if (!work.commit()) {
+        m_lastError = m_dm.lastError();
+        return false;
+    }
+    m_lastError.clear();
+    return true;
+}
+
+qint64 PlanLinks::taskOfItem(qint64 itemId)
+{
+    DataSet rows;
+    if (!m_dm.OpenQueryInto(rows,
+                            QStringLiteral("SELECT l.TaskID FROM ItemTask l JOIN TTask t ON t.TaskID = l.TaskID "
+                                           "WHERE l.ItemID = ?"),
+                            {itemId}) ||
+        rows.recordCount() == 0)
+        return -1;
+    return rows.value(0, 0).toLongLong();
+}
+
+QList<qint64> PlanLinks::itemsOfTask(qint64 taskId)
+{
+    DataSet rows;
+    QList<qint64> items;
+    if (m_dm.OpenQueryInto(rows,
+                           QStringLiteral("SELECT l.ItemID FROM ItemTask l JOIN TTask i ON i.TaskID = l.ItemID "
+                                          "WHERE l.TaskID = ? ORDER BY i.TaskStartDate, i.TaskID"),
+                           {taskId})) {
+        for (int r = 0; r < rows.recordCount(); ++r)
+            items.append(rows.value(r, 0).toLongLong());
+    }
+    return items;
+}
+
+PlanProgress PlanLinks::progressOf(qint64 planId)
+{
+    return progressOf(QList<qint64>{planId}).value(planId);
+}
+
+QHash<qint64, PlanProgress> PlanLinks::progressOf(const QList<qint64>& planIds)
+{
+    QHash<qint64, PlanProgress> result;
+    for (qint64 planId : planIds) {
+        if (result.contains(planId))
+            continue;
+        DataSet plan;
+        if (!m_dm.OpenQueryInto(plan,
+                                QStringLiteral("SELECT ModuleID, PlanStartDate, PlanEndDate FROM TPlan "
+                                               "WHERE PlanID = ?"),
+                                {planId}) ||
+            plan.recordCount() == 0)
+            continue;
+        const QString kinds = finerKinds(plan.value(0, 0).toInt());
+        QString members = QStringLiteral("SELECT TaskID FROM PlanTask WHERE PlanID = ?");
+        QVariantList params{planId};
+        if (!kinds.isEmpty() && !plan.value(0, 1).isNull() && !plan.value(0, 2).isNull()) {
+            members += QStringLiteral(" UNION SELECT l.TaskID FROM TPlan q JOIN PlanTask l ON l.PlanID = q.PlanID "
+                                      "WHERE q.ModuleID IN (%1) AND q.PlanStartDate >= ? AND q.PlanStartDate <= ?")
+                           .arg(kinds);
+            params << plan.value(0, 1) << plan.value(0, 2);
+        }
+        DataSet counts;
+        if (!m_dm.OpenQueryInto(counts,
+                                QStringLiteral("SELECT ") + kCountColumns +
+                                    QStringLiteral(" FROM TTask t WHERE t.TaskID IN (") + members +
+                                    QStringLiteral(") AND ") + kCounted,
+                                params) ||
+            counts.recordCount() == 0) {
+            m_lastError = m_dm.lastError();
+            continue;
+        }
+        result.insert(planId, PlanProgress{counts.value(0, 0).toInt(), counts.value(0, 1).toInt()});
+    }
+    return result;
+}
+
+QString PlanLinks::progressStatement()
+{
+    // Each plan paired with itself and with every plan nested in its period, then the tasks those serve.
+    return QStringLiteral("WITH Nest(Outer, Inner) AS ("
+                          "SELECT PlanID, PlanID FROM TPlan WHERE PlanID IN (SELECT PlanID FROM PlanTask) "
+                          "UNION ALL SELECT p.PlanID, q.PlanID FROM TPlan p JOIN TPlan q "
+                          "ON q.PlanStartDate >= p.PlanStartDate AND q.PlanStartDate <= p.PlanEndDate "
+                          "AND q.ModuleID > p.ModuleID AND q.ModuleID <= 6 "
+                          "WHERE p.ModuleID BETWEEN 2 AND 5 AND q.PlanID IN (SELECT PlanID FROM PlanTask)) "
+                          "SELECT n.Outer AS PlanID, ") +
+           kCountColumns +
+           QStringLiteral(" FROM Nest n JOIN PlanTask l ON l.PlanID = n.Inner JOIN TTask t ON t.TaskID = l.TaskID "
+                          "WHERE ") +
+           kCounted + QStringLiteral(" GROUP BY n.Outer");
+}
+
+QHash<qint64, PlanProgress> PlanLinks::progressOfAll()
+{
+    QHash<qint64, PlanProgress> result;
+    DataSet rows;
+    if (!m_dm.OpenQueryInto(rows, progressStatement())) {
+        m_lastError = m_dm.lastError();
+        return result;
+    }
+    result.reserve(rows.recordCount());
+    for (int r = 0; r < rows.recordCount(); ++r)
+        result.insert(rows.value(r, 0).toLongLong(), PlanProgress{rows.value(r, 1).toInt(), rows.value(r, 2).toInt()});
+    return result;
+}
+
+QList<qint64> PlanLinks::plansAbove(qint64 taskId)
+{
+    DataSet rows;
+    QList<qint64> plans;
+    // The plans the task serves, and every dated plan of a coarser kind whose period holds one's first day.
+    if (!m_dm.OpenQueryInto(rows,
+                            QStringLiteral("SELECT p.PlanID FROM PlanTask l JOIN TPlan p ON p.PlanID = l.PlanID "
+                                           "WHERE l.TaskID = ? UNION SELECT o.PlanID FROM PlanTask l "
+                                           "JOIN TPlan q ON q.PlanID = l.PlanID JOIN TPlan o "
+                                           "ON o.ModuleID BETWEEN 2 AND 5 AND o.ModuleID < q.ModuleID "
+                                           "AND o.PlanStartDate <= q.PlanStartDate "
+                                           "AND o.PlanEndDate >= q.PlanStartDate "
+                                           "WHERE l.TaskID = ? AND q.ModuleID <= 6"),
+                            {taskId, taskId})) {
+        m_lastError = m_dm.lastError();
+        return plans;
+    }
+    for (int r = 0; r < rows.recordCount(); ++r)
+        plans.append(rows.value(r, 0).toLongLong());
+    return plans;
+}
+
+int PlanLinks::cleanDangling()
+{
+    int removed = 0;
+    {
+        TDM::Transaction work(m_dm);
+        removed += m_dm.ExecSql(QStringLiteral("DELETE FROM PlanTask WHERE PlanID NOT IN (SELECT PlanID FROM TPlan) "
+                                               "OR TaskID NOT IN (SELECT TaskID FROM TTask)"));
+        removed += m_dm.ExecSql(QStringLiteral("DELETE FROM ItemTask WHERE ItemID NOT IN (SELECT TaskID FROM TTask) "
+                                               "OR TaskID NOT IN (SELECT TaskID FROM TTask)"));
+        if (!work.commit()) {
+            m_lastError = m_dm.lastError();
+            return -1;
+        }
+    }
+    m_lastError.clear();
+    if (removed > 0)
+        Q_EMIT LinkEvents::of(m_dm).linksReset();
+    return removed;
+}

@@ -1,0 +1,1 @@
+daycairn_add_test(tst_planlinks ${CMAKE_CURRENT_LIST_DIR}/tst_planlinks.cpp ${CMAKE_CURRENT_LIST_DIR}/LinkTestData.h)
