@@ -1,6 +1,7 @@
 #include "options/Language.h"
 #include "session/LoginForm.h"
 #include "session/QtFolderChooser.h"
+#include "session/StartupProbe.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Pictures.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     // The login window is the principal window: closing it ends the program.
     TFormLogin login(context);
     QObject::connect(&login, &TFormLogin::windowClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    StartupProbe::watch(login);
     login.show();
     return QApplication::exec();
 }

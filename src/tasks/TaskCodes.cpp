@@ -49,10 +49,8 @@ enum class Shape
     Diamond
 };
 
-QIcon draw(Shape shape, const QColor& color)
+void paintShape(QPixmap& pixmap, Shape shape, const QColor& color)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(color.darker(140), 1.2));
@@ -92,7 +90,20 @@ QIcon draw(Shape shape, const QColor& color)
         p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14, 8), QPointF(8, 14), QPointF(2, 8)}));
         break;
     }
-    return QIcon(pixmap);
+}
+
+// Drawn for the usual device pixel ratios, so that the pictures stay sharp on scaled screens.
+QIcon draw(Shape shape, const QColor& color)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        QPixmap pixmap(QSize(16, 16) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        paintShape(pixmap, shape, color);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 // Renders Daycairn's windows with sample data to PNG files, for the README and for reviewing the look.
-// Usage: screenshots OUTPUT_FOLDER [PROGRAM_FOLDER]
+// Usage: screenshots [--dark] [--scale FACTOR] OUTPUT_FOLDER [PROGRAM_FOLDER]
+// --dark renders with a dark palette in the Fusion style and adds "-dark" to the names; --scale renders at that
+// device pixel ratio and adds "@<factor>x".
 #include "mainwindow/Main.h"
 #include "DemoCalendar.h"
 #include "calendar/CalendarStore.h"
@@ -27,6 +29,7 @@
 #include "tasks/TaskFormMod.h"
 #include "templates/ModualForm.h"
 #include "templates/ModualFormUse.h"
+#include "widgets/palette/PaletteColors.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/richedit/RichFormatBar.h"
@@ -37,6 +40,7 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextTable>
 #include <QTreeWidget>
@@ -168,10 +172,13 @@ void addSampleTasks(TDM& dm, const QDate& today)
                   rows);
 }
 
+// Added to every file name: "-dark", "@2x".
+QString nameSuffix;
+
 bool shoot(QWidget& window, const QString& folder, const QString& name)
 {
     QApplication::processEvents();
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    const QString path = QDir(folder).filePath(name + nameSuffix + QStringLiteral(".png"));
     const bool ok = window.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
     return ok;
@@ -190,10 +197,35 @@ bool save(QWidget& window, const QString& folder, const QString& name, QSize siz
 
 int main(int argc, char* argv[])
 {
+    bool dark = false;
+    QByteArray scale;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--dark")
+            dark = true;
+        else if (arg == "--scale" && i + 1 < argc)
+            scale = argv[i + 1];
+    }
+    // The scale factor must be known before the application starts.
+    if (!scale.isEmpty() && scale.toDouble() > 0) {
+        qputenv("QT_SCALE_FACTOR", scale);
+        nameSuffix = QStringLiteral("@%1x").arg(QString::fromLatin1(scale));
+    }
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    if (dark) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(PaletteColors::darkPalette());
+        nameSuffix.prepend(QStringLiteral("-dark"));
+    }
+    QStringList args;
+    for (qsizetype i = 0; i < app.arguments().size(); ++i) {
+        if (app.arguments().at(i) == QStringLiteral("--scale"))
+            ++i;
+        else if (app.arguments().at(i) != QStringLiteral("--dark"))
+            args.append(app.arguments().at(i));
+    }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
+        std::fprintf(stderr, "usage: screenshots [--dark] [--scale FACTOR] OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
         return 2;
     }
     const QString output = args[1];

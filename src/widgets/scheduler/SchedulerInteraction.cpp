@@ -2,6 +2,8 @@
 #include "widgets/scheduler/SchedulerGoToDateDialog.h"
 #include "widgets/scheduler/SchedulerView.h"
 
+#include "widgets/palette/PaletteColors.h"
+
 #include <QAccessible>
 #include <QActionGroup>
 #include <QApplication>
@@ -541,7 +543,8 @@ std::unique_ptr<QMenu> SchedulerView::createContextMenu(const QPoint& pos)
         for (int i = 0; i < SchedulerLabels::all().size(); ++i) {
             const auto& label = SchedulerLabels::all().at(i);
             QPixmap swatch(12, 12);
-            const QColor color = SchedulerLabels::color(label.colorValue);
+            // The swatch shows the label as the views paint it under the current palette.
+            const QColor color = PaletteColors::labelFill(SchedulerLabels::color(label.colorValue), palette());
             swatch.fill(color.isValid() ? color : QColor(Qt::transparent));
             const quint32 value = label.colorValue;
             QAction* action = labels->addAction(QIcon(swatch), QString::fromLatin1(label.caption), this,
