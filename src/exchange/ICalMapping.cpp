@@ -46,6 +46,14 @@ struct ComponentDeleter
 };
 using Component = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
+/// The system's zone as a zone object. Conversions through it read Qt's zone data; conversions to local time
+/// ask the C library, which looks at the zone file again on every call, many times a record.
+const QTimeZone& localZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
 QString col(const QVariantHash& row, const char* name)
 {
     return row.value(QLatin1StringView(name)).toString();
@@ -163,7 +171,7 @@ icaltimetype stampOf(const QVariantHash& row)
         date = QDate(2000, 1, 1);
         time = QTime(0, 0);
     }
-    const QDateTime utc = DateText::moment(date, time).toUTC();
+    const QDateTime utc = QDateTime(date, time, localZone()).toUTC();
     icaltimetype t = icalTime(utc.date(), utc.time(), false);
     t.zone = icaltimezone_get_utc_timezone();
     return t;
@@ -356,7 +364,11 @@ QByteArray ICalWriter::components(const ICalRecord& record) const
         Component master(d->event(record, record.row, true));
         const bool pattern = intOr(record.row, "EventType", kSingle) == kPattern;
         const bool allDay = intOr(record.row, "TaskOption", 0) & kAllDay;
-        const Recurrence::Series series(col(record.row, "RepeatStr"), patternStart(record.row), allDay);
+        // Only a series with exceptions or changed occurrences needs its rule worked out.
+        const Recurrence::Series series =
+            record.children.isEmpty()
+                ? Recurrence::Series()
+                : Recurrence::Series(col(record.row, "RepeatStr"), patternStart(record.row), allDay);
         QList<const QVariantHash*> changed;
         for (const QVariantHash& child : record.children) {
             const int type = intOr(child, "EventType", kSingle);
@@ -662,7 +674,7 @@ public:
             const QDateTime there(t.date, t.time, entry.zone);
             if (!there.isValid())
                 return true;
-            t = fromMoment(there.toLocalTime());
+            t = fromMoment(there.toTimeZone(localZone()));
             return t.valid;
         }
         case How::Lib: {
@@ -674,7 +686,7 @@ public:
                                 QTimeZone::utc());
             if (!utc.isValid())
                 return false;
-            t = fromMoment(utc.toLocalTime());
+            t = fromMoment(utc.toTimeZone(localZone()));
             return t.valid;
         }
         case How::Unknown:
@@ -970,7 +982,7 @@ WallTime ICalReader::Private::readTime(icalcomponent_kind kind, icalproperty* p)
     if (!t.valid || t.dateOnly)
         return t;
     if (icaltime_is_utc(when)) {
-        t = fromMoment(QDateTime(t.date, t.time, QTimeZone::utc()).toLocalTime());
+        t = fromMoment(QDateTime(t.date, t.time, QTimeZone::utc()).toTimeZone(localZone()));
         return t;
     }
     if (icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER)) {
@@ -1083,7 +1095,8 @@ int occurrenceIndex(const Recurrence::Series& series, const WallTime& when, bool
 
 QString remindTimeOf(const WallTime& start, int lead)
 {
-    return DateText::fromDateTime(start.moment().addSecs(-qint64(lead) * 60));
+    const QDateTime at = QDateTime(start.date, start.dateOnly ? QTime(0, 0) : start.time, localZone());
+    return DateText::fromDateTime(at.addSecs(-qint64(lead) * 60));
 }
 } // namespace
 
@@ -1158,7 +1171,7 @@ bool ICalReader::Private::eventRow(icalcomponent* c, QVariantHash& row, WallTime
             at.time = QTime(when.time.hour, when.time.minute, std::min(when.time.second, 59));
             at.valid = at.date.isValid() && at.time.isValid();
             if (at.valid && icaltime_is_utc(when.time))
-                at = fromMoment(QDateTime(at.date, at.time, QTimeZone::utc()).toLocalTime());
+                at = fromMoment(QDateTime(at.date, at.time, QTimeZone::utc()).toTimeZone(localZone()));
             before = at.valid ? wallSeconds(at, start) : -1;
         } else {
             qint64 offset = icaldurationtype_as_int(when.duration);
@@ -1226,7 +1239,7 @@ bool ICalReader::Private::event(Group& group, ICalRecord& record, QString* error
                 QDateTime(QDate(parsed.until.year, parsed.until.month, parsed.until.day),
                           QTime(parsed.until.hour, parsed.until.minute, std::min(parsed.until.second, 59)),
                           QTimeZone::utc())
-                    .toLocalTime();
+                    .toTimeZone(localZone());
             if (local.isValid()) {
                 parsed.until = icalTime(local.date(), local.time(), allDay);
                 if (allDay)

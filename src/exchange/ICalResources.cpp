@@ -26,6 +26,20 @@ std::optional<QByteArray> ICalResources::resource(const QString& uid) const
     return ICalWriter().calendar(*record);
 }
 
+QList<ICalResources::Text> ICalResources::resources(unsigned kinds) const
+{
+    ICalStore store(m_dm);
+    QList<ICalRecord> records;
+    if (!store.assignUids(kinds, nullptr) || !store.loadAll(kinds, records, nullptr))
+        return {};
+    const ICalWriter writer;
+    QList<Text> texts;
+    texts.reserve(records.size());
+    for (const ICalRecord& record : std::as_const(records))
+        texts.append({record.uid, record.kind, writer.calendar(record)});
+    return texts;
+}
+
 bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
 {
     m_notKept.clear();

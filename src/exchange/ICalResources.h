@@ -42,6 +42,16 @@ public:
     /// Copies the records of uid under a new UID (sync keeps a conflicting local version this way);
     /// returns the new UID, empty on failure.
     QString copy(const QString& uid, QString* error);
+    /// One resource with its text, as resources() gives them.
+    struct Text
+    {
+        QString uid;
+        Kind kind;
+        QByteArray ics;
+    };
+    /// Every local resource of the kinds asked with its whole VCALENDAR text, read in one pass: what list()
+    /// and resource() give for each, at a fraction of the cost for many.
+    QList<Text> resources(unsigned kinds) const;
     /// What the last apply() could not keep ("VEVENT: ATTENDEE" and how often), for the user to see.
     const QMap<QString, int>& notKept() const { return m_notKept; }
 

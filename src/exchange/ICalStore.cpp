@@ -1,6 +1,7 @@
 #include "exchange/ICalStore.h"
 
 #include "storage/FDataModule.h"
+#include "storage/RepeatedStatement.h"
 
 #include <QUuid>
 
@@ -95,11 +96,28 @@ constexpr ICalResources::Kind kKinds[] = {ICalResources::Calendar, ICalResources
 
 ICalStore::ICalStore(TDM& dm) : m_dm(dm) {}
 
+ICalStore::~ICalStore() = default;
+
 bool ICalStore::fail(QString* error, const QString& text) const
 {
     if (error)
-        *error = text.isEmpty() ? m_dm.lastError() : text;
+        *error = !text.isEmpty() ? text : !m_writeError.isEmpty() ? m_writeError : m_dm.lastError();
     return false;
+}
+
+bool ICalStore::write(const QString& sql, const QVariantList& values, qint64* rowId)
+{
+    std::unique_ptr<RepeatedStatement>& statement = m_statements[sql];
+    if (!statement)
+        statement = std::make_unique<RepeatedStatement>(m_dm, sql);
+    if (!statement->run(values)) {
+        m_writeError = statement->lastError().isEmpty() ? QStringLiteral("the statement could not be prepared")
+                                                        : statement->lastError();
+        return false;
+    }
+    if (rowId)
+        *rowId = statement->lastInsertId();
+    return true;
 }
 
 bool ICalStore::assignUids(unsigned kinds, QString* error)
@@ -134,9 +152,8 @@ bool ICalStore::assignUids(unsigned kinds, QString* error)
                                     "FROM TPlan WHERE PlanID = ICalUid.RecordID))"));
     }
     for (const QVariantList& row : std::as_const(rows)) {
-        if (!work.ok())
-            break;
-        m_dm.ExecSql(QStringLiteral("INSERT INTO ICalUid (Uid, Kind, RecordID) VALUES (?, ?, ?)"), row);
+        if (!write(QStringLiteral("INSERT INTO ICalUid (Uid, Kind, RecordID) VALUES (?, ?, ?)"), row))
+            return fail(error, QString());
     }
     if (!work.commit())
         return fail(error, QString());
@@ -298,31 +315,20 @@ bool ICalStore::insertRow(const QString& table, const QVariantHash& row, qint64*
         values.append(bound(column, row.value(column)));
     QStringList marks;
     marks.fill(QStringLiteral("?"), columns.size());
-    if (m_dm.ExecSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                     values) != 1)
-        return false;
-    if (id) {
-        DataSet set;
-        if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT last_insert_rowid()")) || set.recordCount() == 0)
-            return false;
-        *id = set.value(0, 0).toLongLong();
-    }
-    return true;
+    return write(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 values, id);
 }
 
 bool ICalStore::deleteRows(const Place& place)
 {
-    if (place.table == kTasks) {
-        m_dm.ExecSql(QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = (SELECT TaskAutoID FROM TTask WHERE "
-                                    "TaskID = ?) AND %1")
-                         .arg(kCalendarChild),
-                     {place.id});
-        if (!m_dm.lastError().isEmpty())
-            return false;
-    }
-    m_dm.ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(place.table, keyOf(place.table)), {place.id});
-    return m_dm.lastError().isEmpty();
+    if (place.table == kTasks &&
+        !write(QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = (SELECT TaskAutoID FROM TTask WHERE "
+                              "TaskID = ?) AND %1")
+                   .arg(kCalendarChild),
+               {place.id}))
+        return false;
+    return write(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(place.table, keyOf(place.table)), {place.id});
 }
 
 bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
@@ -350,10 +356,9 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
     QVariantHash row = record.row;
     if (place) {
         row.insert(autoIdOf(table), autoId);
-        if (table == kTasks) {
-            m_dm.ExecSql(QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1").arg(kCalendarChild),
-                         {autoId});
-        }
+        if (table == kTasks &&
+            !write(QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1").arg(kCalendarChild), {autoId}))
+            return fail(error, QString());
         const QStringList& columns = columnsOf(table);
         QStringList sets;
         QVariantList values;
@@ -362,28 +367,28 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
             values.append(bound(column, row.value(column)));
         }
         values.append(place->id);
-        m_dm.ExecSql(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), keyOf(table)),
-            values);
+        if (!write(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                       .arg(table, sets.join(QStringLiteral(", ")), keyOf(table)),
+                   values))
+            return fail(error, QString());
     } else {
         autoId = freshAutoId(table, row.value(autoIdOf(table)));
         row.insert(autoIdOf(table), autoId);
         qint64 id = -1;
-        if (insertRow(table, row, &id)) {
-            m_dm.ExecSql(QStringLiteral("INSERT OR REPLACE INTO ICalUid (Uid, Kind, RecordID) VALUES (?, ?, ?)"),
-                         {record.uid, table, id});
-            if (m_preloaded)
-                m_places.insert(record.uid, Place{table, id});
-        }
+        if (!insertRow(table, row, &id) ||
+            !write(QStringLiteral("INSERT OR REPLACE INTO ICalUid (Uid, Kind, RecordID) VALUES (?, ?, ?)"),
+                   {record.uid, table, id}))
+            return fail(error, QString());
+        if (m_preloaded)
+            m_places.insert(record.uid, Place{table, id});
     }
     for (const QVariantHash& child : record.children) {
-        if (!work.ok())
-            break;
         QVariantHash childRow = child;
         childRow.insert(QStringLiteral("TaskAutoID"), freshAutoId(kTasks, child.value(QStringLiteral("TaskAutoID"))));
         childRow.insert(QStringLiteral("ParentTaskID"), autoId);
         childRow.insert(QStringLiteral("CalDisplay"), QStringLiteral("Y"));
-        insertRow(kTasks, childRow, nullptr);
+        if (!insertRow(kTasks, childRow, nullptr))
+            return fail(error, QString());
     }
     if (!work.commit())
         return fail(error, QString());
@@ -398,8 +403,8 @@ bool ICalStore::remove(const QString& uid, QString* error)
     if (!place)
         return fail(error, QStringLiteral("no record has the UID %1").arg(uid));
     TDM::Transaction work(m_dm);
-    deleteRows(*place);
-    m_dm.ExecSql(QStringLiteral("DELETE FROM ICalUid WHERE Uid = ?"), {uid});
+    if (!deleteRows(*place) || !write(QStringLiteral("DELETE FROM ICalUid WHERE Uid = ?"), {uid}))
+        return fail(error, QString());
     if (!work.commit())
         return fail(error, QString());
     m_places.remove(uid);

@@ -7,8 +7,11 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
+#include <memory>
 #include <optional>
 
+class RepeatedStatement;
 class TDM;
 
 /// The rows behind iCalendar resources, read and written through the data module. Each record's UID is kept
@@ -18,6 +21,9 @@ class ICalStore final
 {
 public:
     explicit ICalStore(TDM& dm);
+    ~ICalStore();
+    ICalStore(const ICalStore&) = delete;
+    ICalStore& operator=(const ICalStore&) = delete;
 
     /// Gives every record of the kinds that has none a UID, and forgets the UIDs of rows that are gone.
     bool assignUids(unsigned kinds, QString* error);
@@ -48,8 +54,12 @@ private:
     bool insertRow(const QString& table, const QVariantHash& row, qint64* id);
     bool deleteRows(const Place& place);
     bool fail(QString* error, const QString& text) const;
+    /// Runs a write; its statement is prepared once for all the rows of this store's life.
+    bool write(const QString& sql, const QVariantList& values, qint64* rowId = nullptr);
 
     TDM& m_dm;
+    std::map<QString, std::unique_ptr<RepeatedStatement>> m_statements;
+    QString m_writeError;
     bool m_preloaded = false;
     QHash<QString, Place> m_places;
     QSet<QString> m_taskIds;

@@ -648,6 +648,11 @@ void TestICalExchange::resourcesForSync()
     QCOMPARE(series->count("BEGIN:VEVENT"), 1);
     QVERIFY(series->contains("EXDATE"));
     QCOMPARE(resources.resource(refs[0].uid), series);
+    const QList<ICalResources::Text> texts = resources.resources(ICalResources::Calendar | ICalResources::Tasks);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0].uid, refs[0].uid);
+    QCOMPARE(texts[0].ics, *series);
+    QCOMPARE(texts[1].ics, *resources.resource(refs[1].uid));
     QVERIFY(!resources.resource("no-such-uid"));
 
     // A copy is a record of its own, with the series' rows.
