@@ -244,6 +244,9 @@ void printMonth()
 
 int main(int argc, char* argv[])
 {
+    // As the program itself does: the C library then reads the zone file once, not at every conversion.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     const int tasks = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int items = argc > 2 ? QByteArray(argv[2]).toInt() : 20000;

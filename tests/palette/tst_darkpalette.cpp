@@ -1,6 +1,7 @@
 #include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/groupgrid/GroupGridView.h"
 #include "widgets/palette/PaletteColors.h"
+#include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void calendarViewsDrawDark_data();
     void calendarViewsDrawDark();
     void navigatorAndListDrawDark();
+    void bodyTextReadsOnItsBackground_data();
+    void bodyTextReadsOnItsBackground();
 
 private:
     QPalette m_light;
@@ -235,6 +238,28 @@ void TestDarkPalette::navigatorAndListDrawDark()
     grid.resize(600, 400);
     picture = grid.grab().toImage();
     QVERIFY(lightShare(picture) < 0.08);
+}
+
+void TestDarkPalette::bodyTextReadsOnItsBackground_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("none") << QColor();
+    QTest::newRow("light") << QColor(0xFF, 0xFD, 0xF4);
+    QTest::newRow("dark") << QColor(0x20, 0x20, 0x40);
+}
+
+void TestDarkPalette::bodyTextReadsOnItsBackground()
+{
+    QFETCH(QColor, background);
+    RichBodyEdit body;
+    body.resize(400, 200);
+    body.insertPlainText(QStringLiteral("Order seeds before the first of March, then sow indoors."));
+    body.setBackgroundColor(background);
+    const QImage picture = body.viewport()->grab().toImage();
+    const qreal contrast = textContrastIn(picture, picture.rect().adjusted(4, 4, -4, -150));
+    QVERIFY2(contrast >= Readable, qPrintable(QString::number(contrast)));
+    // The body's own colour stays as it was.
+    QCOMPARE(body.backgroundColor(), background);
 }
 
 QTEST_MAIN(TestDarkPalette)

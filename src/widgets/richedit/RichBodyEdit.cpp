@@ -1,8 +1,10 @@
 #include "widgets/richedit/RichBodyEdit.h"
 
 #include "shared/BodyFormat.h"
+#include "widgets/palette/PaletteColors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
@@ -182,6 +184,7 @@ RichBodyEdit::RichBodyEdit(QWidget* parent) : QTextEdit(parent)
     setTextInteractionFlags(Qt::TextEditorInteraction | Qt::LinksAccessibleByMouse);
     setAccessibleName(tr("Rich-text body"));
     clearBody();
+    connect(document(), &QTextDocument::contentsChanged, this, &RichBodyEdit::followBackground);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (m_loadState == LoadState::None || m_changedSinceLoad)
             return;
@@ -363,6 +366,22 @@ void RichBodyEdit::setBackgroundColor(const QColor& color)
     else
         format.clearBackground();
     document()->rootFrame()->setFrameFormat(format);
+    followBackground();
+}
+
+// Text without a colour of its own is drawn in the palette's text colour; on a body with a background colour of
+// its own (a light one under a dark palette) it takes a colour that reads there. The document is not changed.
+void RichBodyEdit::followBackground()
+{
+    const QPalette inherited = QApplication::palette(this);
+    const QColor background = backgroundColor();
+    const QColor text =
+        background.isValid() ? PaletteColors::textOn(background, inherited) : inherited.color(QPalette::Text);
+    if (palette().color(QPalette::Text) == text)
+        return;
+    QPalette own = palette();
+    own.setColor(QPalette::Text, text);
+    setPalette(own);
 }
 
 void RichBodyEdit::setBackgroundPicture(const QImage& image)

@@ -130,6 +130,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void followBackground();
+
     enum class LoadState
     {
         None,
