@@ -8,4 +8,6 @@ int runCheckCommand(const QStringList& arguments);
 int runBackupCommand(const QStringList& arguments);
 int runRestoreCommand(const QStringList& arguments);
 int runSearchCommand(const QStringList& arguments);
+int runExportCommand(const QStringList& arguments);
+int runImportCommand(const QStringList& arguments);
 int runSyncCommand(const QStringList& arguments);

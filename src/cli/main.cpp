@@ -16,6 +16,8 @@ struct CliCommand
 // One line a command; its code lives in <Name>Command.cpp.
 constexpr std::array kCommands{
     CliCommand{"search", "find calendar items, tasks and plans by their words", runSearchCommand},
+    CliCommand{"export", "write calendar items, tasks and plans to an iCalendar file", runExportCommand},
+    CliCommand{"import", "read an iCalendar file into a data folder", runImportCommand},
     CliCommand{"check", "integrity check and expected tables of a data folder's database", runCheckCommand},
     CliCommand{"backup", "copy a data folder's database and settings into one file", runBackupCommand},
     CliCommand{"restore", "replace a data folder's database and settings by a backup", runRestoreCommand},

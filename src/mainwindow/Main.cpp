@@ -7,6 +7,7 @@
 #include "calendar/CalendarStore.h"
 #include "exchange/ExchangeCommands.h"
 #include "mainwindow/AboutForm.h"
+#include "mainwindow/DataBackupCommands.h"
 #include "mainwindow/ProductInfo.h"
 #include "options/ConfigForm.h"
 #include "session/PasswordForm.h"
@@ -208,6 +209,18 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
         refreshPlanModule();
     });
 
+    m_backup = new DataBackupCommands(m_context, this);
+    m_backup->attach(m_ui->BackupData, m_ui->RestoreData);
+    // The backup on exit runs before the login window ends the run and closes the database.
+    connect(this, &TMainForm::CloseFlag, m_backup, &DataBackupCommands::backupOnExit);
+    connect(m_backup, &DataBackupCommands::restored, this, [this] {
+        m_calendarStore->reload();
+        refreshTaskModule();
+        refreshPlanModule();
+        // The restored rows may hold another account: its password is asked for before they show.
+        hide();
+        Q_EMIT NeedReEnterPassword();
+    });
     m_exchange = new ExchangeCommands(m_context, this);
     m_exchange->attach(m_ui->ImportData, m_ui->ExportData);
     connect(m_exchange, &ExchangeCommands::imported, this, [this] {
@@ -558,6 +571,7 @@ void TMainForm::ApplyLanguage()
     m_ui->Homepage->setText(text("Lang_Mnu_HomePage"));
     m_ui->Contactus->setText(text("Lang_Mnu_ContactUS"));
     m_ui->About->setText(text("Lang_Mnu_About"));
+    m_backup->ApplyLanguage();
     m_exchange->ApplyLanguage();
 
     const QString newCal = text("Lang_Cal_NewCal");

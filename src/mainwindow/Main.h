@@ -9,6 +9,7 @@
 struct AppContext;
 class CalendarReminders;
 class CalendarStore;
+class DataBackupCommands;
 class ExchangeCommands;
 class DateNavigator;
 class QLineEdit;
@@ -130,6 +131,7 @@ private:
     TFraPlanList* m_planList = nullptr;
     TFrameTaskList* m_taskList = nullptr;
     SearchPanel* m_search = nullptr;
+    DataBackupCommands* m_backup = nullptr;
     ExchangeCommands* m_exchange = nullptr;
     QDate m_taskDate;
     // A click on a group head changes several check states at once; the filter runs once after them.

@@ -150,6 +150,8 @@ void TConfigFor::ApplyLanguage()
     m_ui->RzCheckBoxMinApp->setText(t("Lang_Config_MinApp"));
     m_ui->RzCheckBoxPasswordNeed->setText(t("Lang_Config_PasswordNeed"));
     m_ui->RzCheckBoxBackup->setText(t("Lang_Config_Backup"));
+    m_ui->RzCheckBoxBackupExit->setText(t("Lang_Backup_OnExit"));
+    m_ui->LabelBackupCopies->setText(t("Lang_Backup_Copies"));
     m_ui->RzGroupBoxCalWorktime->setTitle(t("Lang_Config_WorkDay"));
     const std::array<QCheckBox*, 7> days{m_ui->CalCheckBoxSun, m_ui->CalCheckBoxMon, m_ui->CalCheckBoxTus,
                                          m_ui->CalCheckBoxWen, m_ui->CalCheckBoxThu, m_ui->CalCheckBoxFri,
@@ -212,6 +214,8 @@ void TConfigFor::FormShow()
     setTemplateValue(*m_ui->DefaultModual, m_context.settings.snapshot().mainDefaultModual);
     m_ui->RzCheckBoxMinApp->setChecked(ini.readBool(key(Main), key(MainCloseMinApp), false));
     m_ui->RzCheckBoxPasswordNeed->setChecked(ini.readBool(key(Main), key(MainReMaxPasswordNeed), false));
+    m_ui->RzCheckBoxBackupExit->setChecked(ini.readBool(key(Main), key(MainBackupOnExit), false));
+    m_ui->SpinBackupKeep->setValue(ini.readInteger(key(Main), key(MainBackupKeep), MainBackupKeepDefault));
 
     // Calendar page.
     const std::array<QComboBox*, 3> calLists{m_ui->CalModuleContent, m_ui->CalModuleAnalysis, m_ui->CalModuleZJ};
@@ -314,6 +318,8 @@ void TConfigFor::RzButtonConfirmClick()
         written &= ini.writeString(key(Main), key(MainDefaultModual), templateValue(*m_ui->DefaultModual));
         written &= ini.writeBool(key(Main), key(MainCloseMinApp), m_ui->RzCheckBoxMinApp->isChecked());
         written &= ini.writeBool(key(Main), key(MainReMaxPasswordNeed), m_ui->RzCheckBoxPasswordNeed->isChecked());
+        written &= ini.writeBool(key(Main), key(MainBackupOnExit), m_ui->RzCheckBoxBackupExit->isChecked());
+        written &= ini.writeInteger(key(Main), key(MainBackupKeep), m_ui->SpinBackupKeep->value());
     }
     {
         IniFile ini(path);

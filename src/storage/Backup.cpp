@@ -18,7 +18,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -174,6 +176,16 @@ BackupError integrityCheck(sqlite3* db)
     if (verdict != QLatin1String("ok"))
         return fail(Kind::Damaged, verdict);
     return {};
+}
+
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 // The file is on disk once its folder's entry is: sync the folder after a rename.
@@ -332,6 +344,10 @@ BackupError Backup::write(sqlite3* source, const QString& settingsPath, const QS
     Connection copy;
     if (!copy.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
         return fail(Kind::CannotWrite, sqliteText(copy.get()));
+    // The copy is a file of its own until renamed into place: no journal and no syncs while the steps hold the
+    // source's lock, one sync of the whole file at the end instead.
+    runStatement(copy.get(), QStringLiteral("PRAGMA journal_mode = OFF"));
+    runStatement(copy.get(), QStringLiteral("PRAGMA synchronous = OFF"));
     if (BackupError error = copyPages(source, copy.get(), step); !error.ok())
         return error;
     // A backup holds the account's records: readable by the owner only, like the data folder's files.
@@ -358,6 +374,8 @@ BackupError Backup::write(sqlite3* source, const QString& settingsPath, const QS
     if (!written || !runStatement(copy.get(), QStringLiteral("COMMIT")).ok())
         return fail(Kind::CannotWrite, sqliteText(copy.get()));
     copy.close();
+    if (!syncFile(temp))
+        return fail(Kind::CannotWrite, temp + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
 
     QString renameError;
     if (!renameOver(temp, target, &renameError))

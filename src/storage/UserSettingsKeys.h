@@ -13,6 +13,11 @@ inline constexpr const char* Sync = "SYNC";
 inline constexpr const char* MainDefaultModual = "MainDefaultModual";
 inline constexpr const char* MainCloseMinApp = "MainCloseMinApp";
 inline constexpr const char* MainReMaxPasswordNeed = "MainReMaxPasswordNeed";
+/// Backup on exit into the data folder's Backups folder, keeping the newest MainBackupKeep copies.
+inline constexpr const char* MainBackupOnExit = "MainBackupOnExit";
+inline constexpr const char* MainBackupKeep = "MainBackupKeep";
+inline constexpr int MainBackupKeepDefault = 5;
+inline constexpr int MainBackupKeepMost = 99;
 
 /// Work-day keys, Sunday to Saturday, with their defaults.
 inline constexpr std::array<const char*, 7> CalWorkDays{"CalCheckBoxSun", "CalCheckBoxMon", "CalCheckBoxTus",

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void legacyPlainPasswordIsAcceptedAndHashed();
     void backupThenRestore();
     void searchFindsRecordsWrittenByTheProgram();
+    void exportThenImportIntoAnEmptyAccount();
+    void importRefusesABrokenFileWhole();
     void check_data();
     void check();
     void backupWhileTheProgramWrites();
@@ -101,6 +103,9 @@ void TestCli::exitStatuses_data()
     QTest::newRow("restore of a foreign file")
         << QStringList{"restore", "--folder", "@folder", "--user", "Ann", "@folder/DCRNUser.mms"}
         << QByteArray("secret\n") << 1 << "is not a Daycairn backup";
+    QTest::newRow("export with a bad date")
+        << QStringList{"export", "--folder", "@folder", "--user", "Ann", "--output", "@folder/x.ics", "--from", "3/14"}
+        << QByteArray("secret\n") << 2 << "--from and --to take a date";
     QTest::newRow("restore of a missing file")
         << QStringList{"restore", "--folder", "@folder", "--user", "Ann", "@folder/none.dcbak"}
         << QByteArray("secret\n") << 4 << "no backup file";
@@ -130,7 +135,7 @@ void TestCli::exitStatuses()
 void TestCli::helpForEachCommand_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command : {"check", "backup", "restore", "search"})
+    for (const char* command : {"check", "backup", "restore", "search", "export", "import"})
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 
@@ -223,6 +228,61 @@ void TestCli::searchFindsRecordsWrittenByTheProgram()
     run = runCli(account + QStringList{QStringLiteral("nothing-like-it")}, "secret\n");
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.isEmpty());
+}
+
+void TestCli::exportThenImportIntoAnEmptyAccount()
+{
+    QVERIFY(addTask(QStringLiteral("Budget review")));
+    QVERIFY(addTask(QStringLiteral("季度预算会议")));
+    const QString file = m_folders->programFolder() + QStringLiteral("tasks.ics");
+    CliRun run = runCli({QStringLiteral("export"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+                         QStringLiteral("Ann"), QStringLiteral("--output"), file, QStringLiteral("--tasks")},
+                        "secret\n");
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(TestFolders::readFile(file).startsWith("BEGIN:VCALENDAR"));
+
+    const QString empty = m_folders->programFolder() + QStringLiteral("empty");
+    QVERIFY(QDir().mkpath(empty));
+    QVERIFY(Account::copyTemplates(ProgramSettings(m_folders->programFolder()), empty).failedCopy == 0);
+    {
+        TDM other;
+        QCOMPARE(other.OpenDatabase(ProgramSettings::databasePath(empty)), TDM::OpenResult::Opened);
+        QVERIFY(Account::addAccount(other, QStringLiteral("Bob"), QStringLiteral("bob")));
+    }
+    const QStringList import{QStringLiteral("import"), QStringLiteral("--folder"), empty,
+                             QStringLiteral("--user"), QStringLiteral("Bob"),      file};
+    run = runCli(import, "bob\n");
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("added\t0 calendar items\t2 tasks\t0 plans\n")), qPrintable(run.out));
+    // Read again, the file updates what it made.
+    run = runCli(import, "bob\n");
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("updated\t0 calendar items\t2 tasks\t0 plans\n")), qPrintable(run.out));
+
+    TDM other;
+    QCOMPARE(other.OpenDatabase(ProgramSettings::databasePath(empty)), TDM::OpenResult::Opened);
+    other.OpenQuery(QStringLiteral("SELECT TaskTitle, TaskStartDate FROM TTask ORDER BY TaskTitle"));
+    QCOMPARE(other.DMQuery.recordCount(), 2);
+    other.DMQuery.first();
+    QCOMPARE(other.DMQuery.fieldText(QStringLiteral("TaskTitle")), QStringLiteral("Budget review"));
+    QCOMPARE(DateText::toDateTime(other.DMQuery.fieldText(QStringLiteral("TaskStartDate"))).date(), QDate(2026, 3, 14));
+    other.DMQuery.next();
+    QCOMPARE(other.DMQuery.fieldText(QStringLiteral("TaskTitle")), QStringLiteral("季度预算会议"));
+}
+
+void TestCli::importRefusesABrokenFileWhole()
+{
+    const QString file = m_folders->programFolder() + QStringLiteral("broken.ics");
+    TestFolders::writeFile(file, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:a\r\nSUMMARY:fine\r\n"
+                                 "END:VTODO\r\nBEGIN:VTODO\r\nUID:b\r\nDTSTART:2026-13-45\r\nSUMMARY:bad\r\n");
+    const CliRun run = runCli({QStringLiteral("import"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+                               QStringLiteral("Ann"), file},
+                              "secret\n");
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("daycairn-cli: ") + file), qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(titles(), QStringList());
 }
 
 void TestCli::check_data()
