@@ -20,7 +20,7 @@ mkdir -p "$findings"
 # Inputs each harness gets through in a second on a quiet machine. A run is capped at that many per second asked
 # for and starts from the seeds alone with a fixed random seed ($DAYCAIRN_FUZZ_SEED), so the same inputs are tried
 # each time: a slower machine tries the first part of them. Another seed explores further.
-declare -A rate=([settings]=1000 [language]=900 [body]=550 [recurrence]=150 [remindertext]=70000 [datetext]=110000 [ical]=300)
+declare -A rate=([settings]=1000 [language]=900 [body]=550 [recurrence]=150 [remindertext]=70000 [datetext]=110000 [ical]=2000)
 run() {
     local target="$1" work="$build/fuzz-work/$1"
     local started=$SECONDS code=0

@@ -35,6 +35,8 @@ constexpr int kMaxSeriesChanges = 5000;
 /// Times in a zone known only from the file's VTIMEZONE are converted up to this year; libical works out
 /// such a zone's changes year by year.
 constexpr int kLastZoneYear = 2200;
+/// Last year of the times read: libical writes none after it.
+constexpr int kLastYear = 3000;
 /// Longest DURATION taken.
 constexpr qint64 kMaxDurationSeconds = qint64(100) * 366 * 86400;
 const QByteArray kOwnPrefix = QByteArrayLiteral("X-DAYCAIRN-");
@@ -558,7 +560,7 @@ WallTime fromMoment(const QDateTime& local, bool dateOnly = false)
     t.date = local.date();
     t.time = dateOnly ? QTime(0, 0) : QTime(local.time().hour(), local.time().minute(), local.time().second());
     t.dateOnly = dateOnly;
-    t.valid = local.isValid() && t.date.year() >= 1 && t.date.year() <= 9999;
+    t.valid = local.isValid() && t.date.year() >= 1 && t.date.year() < kLastYear;
     return t;
 }
 
@@ -674,8 +676,11 @@ public:
             const QDateTime there(t.date, t.time, entry.zone);
             if (!there.isValid())
                 return true;
-            t = fromMoment(there.toTimeZone(localZone()));
-            return t.valid;
+            const WallTime here = fromMoment(there.toTimeZone(localZone()));
+            if (!here.valid)
+                return false;
+            t = here;
+            return true;
         }
         case How::Lib: {
             if (t.date.year() > kLastZoneYear)
@@ -686,8 +691,11 @@ public:
                                 QTimeZone::utc());
             if (!utc.isValid())
                 return false;
-            t = fromMoment(utc.toTimeZone(localZone()));
-            return t.valid;
+            const WallTime here = fromMoment(utc.toTimeZone(localZone()));
+            if (!here.valid)
+                return false;
+            t = here;
+            return true;
         }
         case How::Unknown:
             break;
@@ -973,7 +981,8 @@ WallTime ICalReader::Private::readTime(icalcomponent_kind kind, icalproperty* p)
         when = icalvalue_get_datetime(value);
     else
         return t;
-    if (icaltime_is_null_time(when) || when.year < 1 || when.year > 9999)
+    // libical writes no time past year 3000; what cannot be written again is not read either.
+    if (icaltime_is_null_time(when) || when.year < 1 || when.year > kLastYear)
         return t;
     t.date = QDate(when.year, when.month, when.day);
     t.dateOnly = when.is_date;
@@ -1072,7 +1081,7 @@ WallTime addWall(const WallTime& t, qint64 seconds)
     WallTime r = t;
     r.date = t.date.addDays(days);
     r.time = QTime(0, 0).addSecs(int(total - days * 86400));
-    r.valid = r.date.isValid() && r.date.year() >= 1 && r.date.year() <= 9999;
+    r.valid = r.date.isValid() && r.date.year() >= 1 && r.date.year() < kLastYear;
     return r;
 }
 
