@@ -2,28 +2,39 @@
 
 #include "calendar/CalendarEditing.h"
 #include "calendar/CalendarStore.h"
+#include "calendar/TimeBlocking.h"
 #include "options/Language.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
 #include "storage/UserSettings.h"
+#include "tasks/TaskDrag.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include "ui_CalFrameAll.h"
 
+#include <QMimeData>
 #include <QSet>
 
 TFrameCalAll::TFrameCalAll(AppContext& context, CalendarStore& store, QWidget* parent)
-    : QWidget(parent), m_context(context), m_store(store), m_ui(std::make_unique<Ui::TFrameCalAll>())
+    : QWidget(parent), m_context(context), m_store(store), m_ui(std::make_unique<Ui::TFrameCalAll>()),
+      m_blocking(new TimeBlocking(context, store, this))
 {
     m_ui->setupUi(this);
     SchedulerView* view = m_ui->cxScheduler1;
     const Clock& clock = m_context.clock;
     view->setClock([&clock] { return clock.now(); });
     view->showView(SchedulerViewKind::Day, clock.today());
-    view->setSource(&m_store);
+    // The control reads the store's items through the time blocks, which add their tasks' states.
+    view->setSource(m_blocking);
+    view->setDropMimeTypes({QLatin1String(TaskDrag::MimeType)});
 
     connect(&m_store, &CalendarStore::changed, view, &SchedulerView::refresh);
+    connect(&m_store, &CalendarStore::changed, m_blocking, &TimeBlocking::scheduleOffer);
+    connect(m_blocking, &TimeBlocking::blocksChanged, view, &SchedulerView::refresh);
+    connect(
+        view, &SchedulerView::mimeDropped, m_blocking,
+        [this](const QMimeData* data, const QDateTime& at, bool allDay) { m_blocking->dropTasks(data, at, allDay); });
     connect(view, &SchedulerView::itemMoved, this, &TFrameCalAll::cxScheduler1ItemMoved);
     connect(view, &SchedulerView::itemResized, this, &TFrameCalAll::cxScheduler1ItemMoved);
     connect(view, &SchedulerView::subjectEdited, this, &TFrameCalAll::cxScheduler1SubjectEdited);

@@ -9,6 +9,7 @@
 struct AppContext;
 class CalendarStore;
 class SchedulerView;
+class TimeBlocking;
 
 namespace Ui {
 class TFrameCalAll;
@@ -33,6 +34,8 @@ public:
 
     SchedulerView* scheduler() const;
     CalendarStore& store() const { return m_store; }
+    /// Tasks dropped on the calendar and the items set aside for them.
+    TimeBlocking& timeBlocking() const { return *m_blocking; }
 
     /// A time of day in the settings' "H:mm" form; invalid for anything else.
     static QTime parseWorkTime(const QString& text);
@@ -56,4 +59,5 @@ private:
     AppContext& m_context;
     CalendarStore& m_store;
     std::unique_ptr<Ui::TFrameCalAll> m_ui;
+    TimeBlocking* m_blocking;
 };

@@ -5,6 +5,7 @@
 #include "calendar/CalendarEditing.h"
 #include "calendar/RecurrenceText.h"
 #include "calendar/RecurringChoiceDialog.h"
+#include "calendar/TaskLinkBar.h"
 #include "calendar/ReminderText.h"
 #include "options/Language.h"
 #include "shared/AppContext.h"
@@ -94,6 +95,9 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
     m_seriesHasExceptions = !patternId.isEmpty() && m_store.hasExceptions(patternId);
     m_durationSecs = m_event.start.secsTo(m_event.finish);
     m_ui->pnlInformation->hide();
+    // An item set aside for a task names the task and opens it.
+    if (auto* bar = TaskLinkBar::make(m_context, m_event.id, this))
+        m_ui->PageBasicLayout->insertWidget(1, bar);
     connectControls();
     resetModified();
 }

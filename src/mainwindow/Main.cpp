@@ -18,6 +18,7 @@
 
 #include "options/Language.h"
 #include "plans/PlanFrameList.h"
+#include "plans/PlanReviewCommands.h"
 #include "search/SearchPanel.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
@@ -225,6 +226,12 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_exchange->attach(m_ui->ImportData, m_ui->ExportData);
     connect(m_exchange, &ExchangeCommands::imported, this, [this] {
         m_calendarStore->reload();
+        refreshTaskModule();
+        refreshPlanModule();
+    });
+    m_review = new PlanReviewCommands(m_context, this);
+    m_review->attach(*m_ui->N9);
+    connect(m_review, &PlanReviewCommands::reviewed, this, [this] {
         refreshTaskModule();
         refreshPlanModule();
     });
@@ -554,6 +561,8 @@ void TMainForm::FormShow()
     startReminders();
     // After the window shows, so that the progress of a first-time index build has a window to stand on.
     QTimer::singleShot(0, m_search, &SearchPanel::buildPendingIndex);
+    // Plans that ended since the last login are offered for review once the window stands.
+    QTimer::singleShot(0, m_review, &PlanReviewCommands::checkEndedPlans);
 }
 
 void TMainForm::ApplyLanguage()
@@ -573,6 +582,7 @@ void TMainForm::ApplyLanguage()
     m_ui->About->setText(text("Lang_Mnu_About"));
     m_backup->ApplyLanguage();
     m_exchange->ApplyLanguage();
+    m_review->ApplyLanguage();
 
     const QString newCal = text("Lang_Cal_NewCal");
     const QString newTask = text("Lang_Task_NewTask");

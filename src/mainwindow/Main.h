@@ -11,6 +11,7 @@ class CalendarReminders;
 class CalendarStore;
 class DataBackupCommands;
 class ExchangeCommands;
+class PlanReviewCommands;
 class DateNavigator;
 class QLineEdit;
 class SearchPanel;
@@ -133,6 +134,7 @@ private:
     SearchPanel* m_search = nullptr;
     DataBackupCommands* m_backup = nullptr;
     ExchangeCommands* m_exchange = nullptr;
+    PlanReviewCommands* m_review = nullptr;
     QDate m_taskDate;
     // A click on a group head changes several check states at once; the filter runs once after them.
     QTimer m_taskFilterTimer;

@@ -4,6 +4,7 @@
 #include "ui_PlanFormMod.h"
 
 #include "options/Language.h"
+#include "plans/PlanPage.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
@@ -61,6 +62,20 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
     connect(m_ui->ButtonClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonCloseClick);
     connect(m_ui->ButtonHelp, &QToolButton::clicked, this, [this] { m_context.pf.ShowHelpTopic(HelpTopic::PlanEdit); });
     connect(m_ui->AdvOfficePager1, &QTabWidget::currentChanged, this, [this] { m_formatBar->setCurrentBody(0); });
+    auto* pageButton = new QToolButton(this);
+    pageButton->setObjectName(QStringLiteral("ButtonPlanPage"));
+    pageButton->setAutoRaise(true);
+    pageButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    pageButton->setIcon(Pictures::icon(QStringLiteral("document-print-preview")));
+    pageButton->setText(context.language.text(QStringLiteral("Lang_Review_MnuPage")));
+    pageButton->setAccessibleName(pageButton->text());
+    m_ui->toolbarLayout->insertWidget(m_ui->toolbarLayout->indexOf(m_ui->ButtonHelp), pageButton);
+    // The page shows the plan as stored: a plan never saved or changed since is saved first.
+    connect(pageButton, &QToolButton::clicked, this, [this] {
+        if ((m_planId.isEmpty() || isModified()) && !SavePlan())
+            return;
+        TPlanPageForm::execute(m_context, m_planId.toLongLong(), this);
+    });
     connect(m_ui->PlanDatetimePick, &QDateEdit::dateChanged, this, [this](QDate date) {
         ComputePlanPeriod(date);
         markModified();

@@ -6,6 +6,7 @@
 #include "options/Language.h"
 #include "plans/PlanFormMod.h"
 #include "plans/PlanListModel.h"
+#include "plans/PlanPage.h"
 #include "plans/PlanPeriod.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
@@ -87,6 +88,9 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
     m_delete->setObjectName(QStringLiteral("MnuDel"));
     m_delete->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_D)});
     connect(m_delete, &QAction::triggered, this, &TFraPlanList::MnuDelClick);
+    m_planPage = m_menu->addAction(Pictures::icon(QStringLiteral("document-print-preview")), QString());
+    m_planPage->setObjectName(QStringLiteral("MnuPlanPage"));
+    connect(m_planPage, &QAction::triggered, this, &TFraPlanList::MnuPlanPageClick);
     // The shortcuts work while the list has the focus.
     for (QAction* action : m_menu->actions()) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -117,6 +121,7 @@ void TFraPlanList::InitPlanList()
         m_newPlanItems[i]->setText(kinds.value(static_cast<qsizetype>(i)));
     m_refresh->setText(lang.text(QStringLiteral("Lang_Public_Refresh")));
     m_delete->setText(lang.text(QStringLiteral("Lang_Public_Del")));
+    m_planPage->setText(lang.text(QStringLiteral("Lang_Review_MnuPage")));
     for (int col = PlanListModel::ColTitle; col <= PlanListModel::ColOperateTime; ++col)
         m_model->setHeaderCaption(col, lang.text(QStringLiteral("Lang_Plan_PlanList_%1").arg(col)));
 }
@@ -294,6 +299,18 @@ void TFraPlanList::MnuDelClick()
         m_context.prompter.warning(
             lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
             (error.isEmpty() ? QStringLiteral(":PlanList 011") : QStringLiteral(":PlanList 012")));
+}
+
+void TFraPlanList::MnuPlanPageClick()
+{
+    const QModelIndex current = list()->currentIndex();
+    if (!current.isValid() || m_model->isGroup(current))
+        return;
+    bool numeric = false;
+    const qint64 planId =
+        current.siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed().toLongLong(&numeric);
+    if (numeric)
+        TPlanPageForm::execute(m_context, planId, window());
 }
 
 std::unique_ptr<TPlanAllForm> TFraPlanList::makeNewPlanEditor(int kind)

@@ -72,6 +72,8 @@ public:
     void MnuRefreshClick() { BuildPlanList(); }
     /// Deletes the plan of the highlighted row, after asking with its title.
     void MnuDelClick();
+    /// Shows the period page of the plan of the highlighted row.
+    void MnuPlanPageClick();
 
 private:
     void newPlan(int kind);
@@ -87,6 +89,7 @@ private:
     std::array<QAction*, 6> m_newPlanItems{};
     QAction* m_refresh = nullptr;
     QAction* m_delete = nullptr;
+    QAction* m_planPage = nullptr;
     PlanListModel* m_model = nullptr;
     QTreeWidget* m_tree = nullptr;
     QCalendarWidget* m_calendar = nullptr;

@@ -73,6 +73,10 @@ inline constexpr const char* TaskCheckTreePrefix = "TaskCheckTree_";
 inline constexpr const char* PlanCheckTreePrefix = "PlanCheckTree_";
 inline constexpr int TaskCheckTreeDefault = 1;
 inline constexpr int PlanCheckTreeDefault = 2;
+/// PlanIDs of ended plans already reviewed or offered for review at login, comma-separated, newest last.
+inline constexpr const char* PlanReviewed = "PlanReviewed";
+/// TaskIDs whose finishing was already offered once their last time block had passed, comma-separated.
+inline constexpr const char* TaskFinishOffered = "TaskFinishOffered";
 } // namespace UserKeys
 
 /// Check states of the filter trees as stored.

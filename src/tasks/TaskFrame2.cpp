@@ -65,6 +65,10 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     for (int c = 0; c < TaskListModel::ColumnCount; ++c)
         view->header()->resizeSection(c, kWidths[static_cast<size_t>(c)]);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A task dragged onto the calendar sets time aside for it.
+    view->setDragEnabled(true);
+    view->setDragDropMode(QAbstractItemView::DragOnly);
+    view->setDefaultDropAction(Qt::CopyAction);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
     connect(grid, &GroupGridView::sourceRowActivated, this, [this](int) { OpenCurrentTask(); });

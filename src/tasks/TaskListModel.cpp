@@ -1,6 +1,7 @@
 #include "tasks/TaskListModel.h"
 
 #include "storage/FDataModule.h"
+#include "tasks/TaskDrag.h"
 #include "widgets/groupgrid/GroupingModel.h"
 
 namespace {
@@ -130,5 +131,23 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return index.isValid()
+               ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled
+               : Qt::NoItemFlags;
+}
+
+QStringList TaskListModel::mimeTypes() const
+{
+    return {QLatin1String(TaskDrag::MimeType)};
+}
+
+QMimeData* TaskListModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<qint64> ids;
+    for (const QModelIndex& index : indexes) {
+        const qint64 id = taskId(index.row());
+        if (id >= 0 && !ids.contains(id))
+            ids.append(id);
+    }
+    return ids.isEmpty() ? nullptr : TaskDrag::encode(ids);
 }

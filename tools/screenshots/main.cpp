@@ -12,6 +12,8 @@
 #include "options/ConfigForm.h"
 #include "options/Language.h"
 #include "plans/PlanFormMod.h"
+#include "plans/PlanLinks.h"
+#include "plans/PlanPage.h"
 #include "plans/PlanPeriod.h"
 #include "session/Account.h"
 #include "session/LoginForm.h"
@@ -363,6 +365,21 @@ int main(int argc, char* argv[])
         TPlanAllForm editor(context);
         editor.loadPlan(QStringLiteral("4")); // the month plan
         ok &= save(editor, output, QStringLiteral("plan-editor"));
+    }
+    {
+        // The month plan's period page: its tasks, the week plan inside it with its progress.
+        PlanLinks links(dm);
+        const auto linkTask = [&](qint64 planId, const char* title) {
+            TableRow row(dm, QStringLiteral("TTask"));
+            if (row.open(QStringLiteral("TaskTitle"), QLatin1String(title)) && !row.isEmpty())
+                links.link(planId, row.field(QStringLiteral("TaskID")).toLongLong());
+        };
+        for (const char* title : {"Draft conference talk", "Plan summer trip", "Read project brief", "Send invoices"})
+            linkTask(4, title);
+        for (const char* title : {"Fix the kitchen tap", "Call the bank"})
+            linkTask(5, title);
+        TPlanPageForm page(context, 4);
+        ok &= save(page, output, QStringLiteral("plan-page"), QSize(760, 640));
     }
     {
         TFormPassword password(context);

@@ -1,5 +1,6 @@
 #include "widgets/groupgrid/GroupingModel.h"
 
+#include <QMimeData>
 #include <algorithm>
 #include <numeric>
 
@@ -273,6 +274,29 @@ QVariant GroupingModel::data(const QModelIndex& index, int role) const
 QVariant GroupingModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     return m_source ? m_source->headerData(section, orientation, role) : QVariant();
+}
+
+QStringList GroupingModel::mimeTypes() const
+{
+    return m_source ? m_source->mimeTypes() : QStringList();
+}
+
+QMimeData* GroupingModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (!m_source)
+        return nullptr;
+    QModelIndexList rows;
+    for (const QModelIndex& index : indexes) {
+        const int row = sourceRow(index);
+        if (row >= 0)
+            rows.append(m_source->index(row, index.column()));
+    }
+    return rows.isEmpty() ? nullptr : m_source->mimeData(rows);
+}
+
+Qt::DropActions GroupingModel::supportedDragActions() const
+{
+    return m_source ? m_source->supportedDragActions() : Qt::IgnoreAction;
 }
 
 Qt::ItemFlags GroupingModel::flags(const QModelIndex& index) const

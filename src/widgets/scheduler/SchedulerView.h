@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 #include <QTime>
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QScrollBar;
 class QTimer;
 
@@ -99,6 +101,9 @@ public:
     /// Text of an item's time as the control shows it (for tooltips and assistive technology).
     static QString timeText(const SchedulerItem& item);
 
+    /// Drag data of these types may be dropped on the shown days; an empty list (the start) takes no drops.
+    void setDropMimeTypes(const QStringList& types);
+
 Q_SIGNALS:
     void itemMoved(const QString& id, const QDateTime& start, const QDateTime& end);
     void itemResized(const QString& id, const QDateTime& start, const QDateTime& end);
@@ -112,6 +117,10 @@ Q_SIGNALS:
     void selectionChanged(const QDateTime& start, const QDateTime& end, bool allDay);
     void currentItemChanged(const QString& id);
     void shownDaysChanged(QDate first, QDate last);
+    /// Data of an accepted type was dropped: at a moment of the time grid (snapped to the time scale), on a
+    /// day of the all-day band (allDay, the day's midnight), or on a day cell of the month and year views (the
+    /// start of the work hours that day).
+    void mimeDropped(const QMimeData* data, const QDateTime& at, bool allDay);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -125,6 +134,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     /// How a view arranges its days.
@@ -255,4 +267,5 @@ private:
     QDateTime m_dragStart;
     QDateTime m_dragEnd;
     bool m_dragMoved = false;
+    QStringList m_dropTypes;
 };

@@ -1,0 +1,244 @@
+#include "PlanTestData.h"
+
+#include "calendar/CalFrameAll.h"
+#include "calendar/CalendarStore.h"
+#include "calendar/EventEditorForm.h"
+#include "calendar/TaskLinkBar.h"
+#include "calendar/TimeBlocking.h"
+#include "tasks/TaskFormMod.h"
+#include "tasks/TaskListModel.h"
+#include "widgets/groupgrid/GroupGridView.h"
+#include "widgets/groupgrid/GroupingModel.h"
+#include "widgets/scheduler/SchedulerView.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+// Time blocking: tasks dropped on the calendar views, the item editor's link, finishing offered once.
+class TestTimeBlocking : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void dropOnEachView_data();
+    void dropOnEachView();
+    void dropOfUnknownTasksMakesNothing();
+    void editorShowsTheLinkAndOpensTheTask();
+    void finishingOfferedOnceAfterTheLastBlock();
+
+private:
+    qint64 addTask(const QString& title, const QString& status);
+    int count(const QString& sql, const QVariantList& params = {});
+    QString taskField(qint64 taskId, const char* name);
+    /// The drag data the task list gives for a task's row.
+    std::unique_ptr<QMimeData> dragOf(qint64 taskId);
+
+    std::unique_ptr<PlanRun> m_run;
+    std::unique_ptr<CalendarStore> m_store;
+};
+
+void TestTimeBlocking::init()
+{
+    m_run = std::make_unique<PlanRun>();
+    QVERIFY(m_run->ok);
+    m_store = std::make_unique<CalendarStore>(m_run->t.dm);
+    QVERIFY(m_store->reload());
+}
+
+void TestTimeBlocking::cleanup()
+{
+    m_store.reset();
+    m_run.reset();
+}
+
+qint64 TestTimeBlocking::addTask(const QString& title, const QString& status)
+{
+    TDM& dm = m_run->t.dm;
+    dm.ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle, TaskDisplay, CalDisplay, TaskStatus, "
+                              "TaskStartDate, TaskEndDate) VALUES (?, ?, 'Y', 'N', ?, '2024-03-04 00:00:00', "
+                              "'2024-03-08 00:00:00')"),
+               {TDM::NewGuid(), title, status});
+    dm.OpenQuery(QStringLiteral("SELECT max(TaskID) AS m FROM TTask"));
+    return dm.DMQuery.fieldByName(QStringLiteral("m")).toLongLong();
+}
+
+int TestTimeBlocking::count(const QString& sql, const QVariantList& params)
+{
+    m_run->t.dm.OpenQuery(sql, params);
+    return m_run->t.dm.DMQuery.isOpen() ? m_run->t.dm.DMQuery.value(0, 0).toInt() : -1;
+}
+
+QString TestTimeBlocking::taskField(qint64 taskId, const char* name)
+{
+    m_run->t.dm.OpenQuery(QStringLiteral("SELECT %1 FROM TTask WHERE TaskID = ?").arg(QLatin1String(name)), {taskId});
+    return m_run->t.dm.DMQuery.fieldText(QLatin1String(name));
+}
+
+std::unique_ptr<QMimeData> TestTimeBlocking::dragOf(qint64 taskId)
+{
+    TDM& dm = m_run->t.dm;
+    dm.OpenQueryInto(dm.ADOQueryTask, QStringLiteral("SELECT * FROM TTask WHERE TaskDisplay = 'Y' ORDER BY TaskID"));
+    TaskListModel model(dm.ADOQueryTask, m_run->t.language);
+    model.reload();
+    GroupGridView grid;
+    grid.setSourceModel(&model);
+    GroupingModel* rows = grid.groupingModel();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, TaskListModel::ColTitle);
+        if (model.taskId(rows->sourceRow(index)) == taskId) {
+            if (!(rows->flags(index) & Qt::ItemIsDragEnabled))
+                return nullptr;
+            return std::unique_ptr<QMimeData>(rows->mimeData({index}));
+        }
+    }
+    return nullptr;
+}
+
+void TestTimeBlocking::dropOnEachView_data()
+{
+    QTest::addColumn<SchedulerViewKind>("view");
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+
+    const QDate day(2024, 3, 6);
+    QTest::newRow("day") << SchedulerViewKind::Day << QDateTime(day, QTime(10, 10)) << "2024-03-06 10:00:00"
+                         << "2024-03-06 11:00:00";
+    QTest::newRow("week") << SchedulerViewKind::Week << QDateTime(day.addDays(2), QTime(14, 0)) << "2024-03-08 14:00:00"
+                          << "2024-03-08 15:00:00";
+    // A day cell names no time: the item takes the first work hour.
+    QTest::newRow("month") << SchedulerViewKind::Month << QDateTime(day.addDays(13), QTime(0, 0))
+                           << "2024-03-19 08:00:00"
+                           << "2024-03-19 09:00:00";
+}
+
+void TestTimeBlocking::dropOnEachView()
+{
+    QFETCH(SchedulerViewKind, view);
+    QFETCH(QDateTime, at);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+
+    const qint64 task = addTask(QStringLiteral("Draft the budget"), QStringLiteral("1"));
+    TFrameCalAll frame(m_run->t.context, *m_store);
+    frame.resize(900, 700);
+    frame.show();
+    SchedulerView* scheduler = frame.scheduler();
+    scheduler->showView(view, at.date());
+    if (scheduler->isTimeGrid())
+        scheduler->scrollToTime(at.time().addSecs(-3600));
+    const QRect cell = scheduler->cellRect(at);
+    QVERIFY(!cell.isEmpty());
+
+    const std::unique_ptr<QMimeData> data = dragOf(task);
+    QVERIFY(data);
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(cell.center(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(scheduler, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(cell.center()), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(scheduler, &drop);
+    QVERIFY(drop.isAccepted());
+
+    // One calendar row with the task's title and the time, linked to the task.
+    m_run->t.dm.OpenQuery(QStringLiteral("SELECT i.TaskTitle, i.TaskStartDate, i.TaskEndDate, i.CalDisplay FROM "
+                                         "TTask i JOIN ItemTask l ON l.ItemID = i.TaskID WHERE l.TaskID = ?"),
+                          {task});
+    DataSet& rows = m_run->t.dm.DMQuery;
+    QCOMPARE(rows.recordCount(), 1);
+    QCOMPARE(rows.fieldText(QStringLiteral("TaskTitle")), QStringLiteral("Draft the budget"));
+    QCOMPARE(rows.fieldText(QStringLiteral("CalDisplay")), QStringLiteral("Y"));
+    QCOMPARE(rows.fieldText(QStringLiteral("TaskStartDate")), start);
+    QCOMPARE(rows.fieldText(QStringLiteral("TaskEndDate")), end);
+
+    // The calendar shows it with the task's state.
+    const QList<SchedulerItem>& shown = scheduler->shownItems();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().subject, QStringLiteral("Draft the budget"));
+    QCOMPARE(shown.first().location, QStringLiteral("Task: In progress"));
+}
+
+void TestTimeBlocking::dropOfUnknownTasksMakesNothing()
+{
+    TimeBlocking blocking(m_run->t.context, *m_store);
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-daycairn-task-ids"), "999\nnot a number\n-4\n");
+    QCOMPARE(blocking.dropTasks(&data, QDateTime(QDate(2024, 3, 6), QTime(9, 0)), false), 0);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM TTask WHERE CalDisplay = 'Y'")), 0);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM ItemTask")), 0);
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+}
+
+void TestTimeBlocking::editorShowsTheLinkAndOpensTheTask()
+{
+    const qint64 task = addTask(QStringLiteral("Call the bank"), QStringLiteral("0"));
+    TimeBlocking blocking(m_run->t.context, *m_store);
+    QVERIFY(blocking.blockTask(task, QDateTime(QDate(2024, 3, 6), QTime(15, 0)), false));
+    const QList<SchedulerItem> items =
+        m_store->itemsBetween(QDate(2024, 3, 6).startOfDay(), QDate(2024, 3, 7).startOfDay());
+    QCOMPARE(items.size(), 1);
+    const std::optional<CalendarItem> item = m_store->itemForShownId(items.first().id);
+    QVERIFY(item);
+
+    TcxSchedulerEventEditorForm editor(m_run->t.context, *m_store, *item);
+    auto* bar = editor.findChild<TaskLinkBar*>(QStringLiteral("TaskLinkBar"));
+    QVERIFY(bar);
+    QCOMPARE(bar->label()->text(), QStringLiteral("Time set aside for the task \"Call the bank\" (Not started)"));
+    QString opened;
+    bar->setEditorRunner([&opened](TTaskFormModify& taskEditor) {
+        opened = taskEditor.taskId();
+        return int(QDialog::Rejected);
+    });
+    bar->openButton()->click();
+    QCOMPARE(opened, QString::number(task));
+
+    // An item set aside for nothing has no such line.
+    CalendarItem plain = *item;
+    plain.id.clear();
+    TcxSchedulerEventEditorForm other(m_run->t.context, *m_store, plain);
+    QVERIFY(!other.findChild<TaskLinkBar*>());
+}
+
+void TestTimeBlocking::finishingOfferedOnceAfterTheLastBlock()
+{
+    const qint64 report = addTask(QStringLiteral("Write the report"), QStringLiteral("1"));
+    const qint64 slides = addTask(QStringLiteral("Make the slides"), QStringLiteral("0"));
+    TimeBlocking blocking(m_run->t.context, *m_store);
+    const QDate day(2024, 3, 6);
+    QVERIFY(blocking.blockTask(report, QDateTime(day, QTime(9, 0)), false));
+    QVERIFY(blocking.blockTask(report, QDateTime(day, QTime(13, 0)), false));
+    QVERIFY(blocking.blockTask(slides, QDateTime(day, QTime(11, 0)), false));
+    RecordingPrompter& prompter = m_run->t.prompter;
+
+    // 10:30: no task's last block has passed.
+    m_run->t.clock.current = QDateTime(day, QTime(10, 30));
+    blocking.offerFinishing();
+    QVERIFY(prompter.messages.isEmpty());
+
+    // 12:30: the slides' only block ended at 12:00; the report still has one to come.
+    m_run->t.clock.current = QDateTime(day, QTime(12, 30));
+    prompter.setNextAnswer(Prompter::Answer::No);
+    blocking.offerFinishing();
+    QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(prompter.messages.first().contains(QStringLiteral("Make the slides")));
+    QCOMPARE(taskField(slides, "TaskStatus"), QStringLiteral("0"));
+
+    // 14:05: the report's last block has passed; the slides were offered already.
+    m_run->t.clock.current = QDateTime(day, QTime(14, 5));
+    prompter.setNextAnswer(Prompter::Answer::Yes);
+    blocking.offerFinishing();
+    QCOMPARE(prompter.messages.size(), 2);
+    QVERIFY(prompter.messages.last().contains(QStringLiteral("Write the report")));
+    QCOMPARE(taskField(report, "TaskStatus"), QStringLiteral("2"));
+
+    blocking.offerFinishing();
+    QCOMPARE(prompter.messages.size(), 2);
+}
+
+QTEST_MAIN(TestTimeBlocking)
+#include "tst_timeblocking.moc"
