@@ -9,7 +9,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRegularExpression>
+
 #include <QUrl>
+#include <optional>
 
 namespace {
 constexpr qsizetype kUploadBatch = 200;
@@ -28,6 +30,18 @@ QList<QByteArray> contentLines(const QByteArray& ics)
             lines.append(line);
     }
     return lines;
+}
+
+/// The UID of a resource, read before it is stored; empty when there is none.
+QString uidOf(const QByteArray& ics)
+{
+    for (const QByteArray& line : contentLines(ics)) {
+        if (line.startsWith("UID:") || line.startsWith("UID;")) {
+            const qsizetype colon = line.indexOf(':');
+            return QString::fromUtf8(line.mid(colon + 1)).trimmed();
+        }
+    }
+    return QString();
 }
 
 /// The first SUMMARY of a resource, to name it to the user.
@@ -230,6 +244,12 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
         result.error = m_client.error();
         return false;
     }
+    const bool scan = !saved.known || saved.localStamp < 0 || saved.localStamp != m_baseline;
+    // Nothing written here and the collection's tag as it was: nothing to do either way.
+    if (!scan && !saved.ctag.isEmpty() && saved.ctag == info.ctag) {
+        report(QStringLiteral("done"), 1, 1);
+        return true;
+    }
     // What changed on the server.
     CalDavClient::Changes changes;
     const bool listed = info.offersSyncCollection ? m_client.syncCollection(path, saved.syncToken, &changes)
@@ -260,7 +280,6 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
     QHash<QString, Local> localNew;
     QHash<QString, Local> localChanged;
     QSet<QString> localDeleted;
-    const bool scan = !saved.known || saved.localStamp < 0 || saved.localStamp != m_baseline;
     if (scan) {
         const QList<ICalResources::Ref> refs = m_resources->list(kinds);
         QSet<QString> present;
@@ -295,6 +314,32 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
             result.error = m_client.error();
             return false;
         }
+        auto unsyncedHash = [&](const QString& uid) -> std::optional<QByteArray> {
+            for (const QHash<QString, Local>* from : {&localNew, &localChanged}) {
+                const auto it = from->constFind(uid);
+                if (it != from->cend())
+                    return it->hash;
+            }
+            return std::nullopt;
+        };
+        // Records with no local change go in batches of one transaction each: a commit per record costs more
+        // than the record. A batch holds each record's rows with its state row, as a single transaction would.
+        std::optional<TDM::Transaction> batch;
+        qint64 batchStart = -1;
+        int inBatch = 0;
+        auto closeBatch = [&] {
+            if (!batch)
+                return true;
+            const qint64 after = m_store->localWrites();
+            const bool committed = batch->commit();
+            batch.reset();
+            inBatch = 0;
+            if (!committed)
+                return fail(result, SyncError::Kind::LocalFailure, m_dm.lastError());
+            if (batchStart == m_baseline)
+                m_baseline = after;
+            return true;
+        };
         int done = 0;
         for (const DavXml::Response& r : std::as_const(fetched)) {
             if (++done % 200 == 0)
@@ -309,15 +354,36 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
             }
             const SyncStateStore::Resource known = state.value(r.href);
             localDeleted.remove(known.uid);
-            QHash<QString, QByteArray> unsynced;
-            for (const QHash<QString, Local>* from : {&localNew, &localChanged}) {
-                for (auto it = from->cbegin(); it != from->cend(); ++it)
-                    unsynced.insert(it.key(), it->hash);
-            }
+            const QString named = uidOf(r.calendarData);
             QString applied;
             QString copy;
-            if (!applyServer(path, r.href, r.etag, r.calendarData, unsynced, result, &applied, &copy))
-                return false;
+            if (!named.isEmpty() && !unsyncedHash(named) && !unsyncedHash(known.uid)) {
+                if (!batch) {
+                    batch.emplace(m_dm);
+                    batchStart = m_store->localWrites();
+                }
+                QString error;
+                if (!m_resources->apply(r.calendarData, &applied, &error)) {
+                    result.rejected.append(QStringLiteral("%1: %2").arg(r.href, error));
+                    continue;
+                }
+                const std::optional<QByteArray> now = m_resources->resource(applied);
+                m_store->saveResource(path,
+                                      {r.href, applied, r.etag, QString::fromLatin1(now ? contentHash(*now) : "")});
+                ++result.downloaded;
+                if (++inBatch >= 200 && !closeBatch())
+                    return false;
+            } else {
+                if (!closeBatch())
+                    return false;
+                QHash<QString, QByteArray> unsynced;
+                for (const QString& uid : {named, known.uid}) {
+                    if (const std::optional<QByteArray> hash = unsyncedHash(uid))
+                        unsynced.insert(uid, *hash);
+                }
+                if (!applyServer(path, r.href, r.etag, r.calendarData, unsynced, result, &applied, &copy))
+                    return false;
+            }
             if (applied.isEmpty())
                 continue;
             localNew.remove(applied);
@@ -330,7 +396,7 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                     localNew.insert(copy, {*text, contentHash(*text)});
             }
         }
-        return true;
+        return closeBatch();
     };
     if (!downloadAll(download))
         return false;
