@@ -1,5 +1,6 @@
 #include "plans/PlanFormMod.h"
 
+#include "plans/PlanTasksPanel.h"
 #include "shared/Pictures.h"
 #include "ui_PlanFormMod.h"
 
@@ -58,6 +59,9 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
 
     connect(m_ui->ButtonSave, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveClick);
     connect(m_ui->ButtonSaveClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveCloseClick);
+    m_tasksPanel = new PlanTasksPanel(context, this);
+    m_ui->AdvOfficePager1->addTab(m_tasksPanel, context.language.text(QStringLiteral("Lang_Links_Tasks")));
+
     connect(m_ui->ButtonDel, &QToolButton::clicked, this, &TPlanAllForm::ButtonDelClick);
     connect(m_ui->ButtonClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonCloseClick);
     connect(m_ui->ButtonHelp, &QToolButton::clicked, this, [this] { m_context.pf.ShowHelpTopic(HelpTopic::PlanEdit); });
@@ -142,9 +146,17 @@ void TPlanAllForm::ComputePlanPeriod(const QDate& date)
     m_ui->PlanTimeDis->setText(m_period.line);
     m_ui->PlanTimeDis->setCursorPosition(0);
 }
+    showPlanTasks();
 
 void TPlanAllForm::showEvent(QShowEvent* event)
 {
+void TPlanAllForm::showPlanTasks()
+{
+    bool saved = false;
+    const qint64 id = m_planId.toLongLong(&saved);
+    m_tasksPanel->setPlan(saved ? id : -1, m_period);
+}
+
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
@@ -189,6 +201,9 @@ bool TPlanAllForm::loadPlan(const QString& planId)
     m_planId = row.fieldText(QStringLiteral("PlanID")).trimmed();
     m_ui->PlanTitle->setText(row.fieldText(QStringLiteral("PlanTitle")).trimmed());
     const QString status = row.fieldText(QStringLiteral("PlanStatus"));
+    m_period.first = DateText::toDateTime(row.fieldText(QStringLiteral("PlanStartDate"))).date();
+    m_period.last = DateText::toDateTime(row.fieldText(QStringLiteral("PlanEndDate"))).date();
+    showPlanTasks();
     bool known = false;
     const int code = status.trimmed().toInt(&known);
     if (known && code >= 0 && code < m_ui->PlanStatus->count()) {
@@ -281,10 +296,12 @@ bool TPlanAllForm::SavePlan()
         return false;
     }
     // A later save of a new plan updates the row this one added.
-    if (id.isEmpty())
+    if (id.isEmpty()) {
         m_planId = QString::number(rowId);
     m_modified = QStringLiteral("0");
     SignalPlanList();
+        showPlanTasks();
+    }
     return true;
 }
 

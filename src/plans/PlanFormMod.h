@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <memory>
 
+class PlanTasksPanel;
 class RichFormatBar;
 struct AppContext;
 
@@ -33,6 +34,8 @@ public:
     /// PlanID of the plan edited; empty for a plan not saved yet.
     const QString& planId() const { return m_planId; }
     const PlanPeriod& period() const { return m_period; }
+    /// The Tasks page: the plan's tasks and progress.
+    PlanTasksPanel* tasksPanel() const { return m_tasksPanel; }
 
     /// Fills the window from the TPlan row of a PlanID; false when there is no such row.
     bool loadPlan(const QString& planId);
@@ -64,6 +67,7 @@ private:
     void SetPlanCaptions();
     void FillPlanStates();
     void ComputePlanPeriod(const QDate& date);
+    void showPlanTasks();
     void SignalPlanList();
     void finish();
     void markModified();
@@ -77,6 +81,7 @@ private:
     int m_kind = PlanKind::None;
     QDate m_planDate;
     PlanPeriod m_period;
+    PlanTasksPanel* m_tasksPanel = nullptr;
     QString m_modified = QStringLiteral("0");
     QString m_storedStatus; ///< the row's PlanStatus when it is none of the four states
     int m_loading = 0;      ///< while the program fills the controls, changes are not the user's edits

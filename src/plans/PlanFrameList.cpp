@@ -5,6 +5,7 @@
 
 #include "options/Language.h"
 #include "plans/PlanFormMod.h"
+#include "plans/PlanLinks.h"
 #include "plans/PlanListModel.h"
 #include "plans/PlanPage.h"
 #include "plans/PlanPeriod.h"
@@ -16,6 +17,7 @@
 #include "storage/IniFile.h"
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
+#include "widgets/progress/ProgressBarDelegate.h"
 
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -61,6 +63,13 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
     list->setColumnWidth(PlanListModel::ColState, 80);
     list->setColumnWidth(PlanListModel::ColStart, 100);
     list->setColumnWidth(PlanListModel::ColEnd, 100);
+    list->setColumnWidth(PlanListModel::ColProgress, 120);
+    list->setItemDelegateForColumn(PlanListModel::ColProgress, new ProgressBarDelegate(list));
+    // A task's state or links changed anywhere: only the plans above it are worked out again.
+    LinkEvents& events = LinkEvents::of(context.dm);
+    connect(&events, &LinkEvents::tasksChanged, this, &TFraPlanList::tasksChanged);
+    connect(&events, &LinkEvents::plansChanged, this, &TFraPlanList::plansChanged);
+    connect(&events, &LinkEvents::linksReset, this, &TFraPlanList::refreshProgress);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("MnuPopupPlanNew"));
@@ -124,6 +133,30 @@ void TFraPlanList::InitPlanList()
     m_planPage->setText(lang.text(QStringLiteral("Lang_Review_MnuPage")));
     for (int col = PlanListModel::ColTitle; col <= PlanListModel::ColOperateTime; ++col)
         m_model->setHeaderCaption(col, lang.text(QStringLiteral("Lang_Plan_PlanList_%1").arg(col)));
+    m_model->setHeaderCaption(PlanListModel::ColProgress, lang.text(QStringLiteral("Lang_Links_Progress")));
+}
+
+void TFraPlanList::refreshProgress()
+{
+    m_model->setProgress(PlanLinks(m_context.dm).progressOfAll());
+}
+
+void TFraPlanList::tasksChanged(const QList<qint64>& taskIds)
+{
+    PlanLinks links(m_context.dm);
+    QList<qint64> plans;
+    for (qint64 task : taskIds)
+        plans += links.plansAbove(task);
+    m_model->updateProgress(links.progressOf(plans));
+}
+
+void TFraPlanList::plansChanged(const QList<qint64>& planIds)
+{
+    PlanLinks links(m_context.dm);
+    QList<qint64> plans;
+    for (qint64 plan : planIds)
+        plans += links.plansHolding(plan);
+    m_model->updateProgress(links.progressOf(plans));
 }
 
 void TFraPlanList::attachFilter(QTreeWidget* tree, QCalendarWidget* calendar)
@@ -256,6 +289,15 @@ void TFraPlanList::BuildPlanList()
     }
     m_model->setRows(groups, std::move(placed), listed ? m_unplaced : DataSet(), QStringLiteral("Other"),
                      stateCaptions);
+    if (listed) {
+        PlanLinks links(dm);
+        // Links that other programs left to rows no longer there are dropped once per data folder.
+        if (m_linksCleaned != dm.databasePath()) {
+            m_linksCleaned = dm.databasePath();
+            links.cleanDangling();
+        }
+        m_model->setProgress(links.progressOfAll());
+    }
     showGroups();
 }
 

@@ -82,6 +82,9 @@ private:
     void PlanCheckTreeStateChange();
     void CalPlanSelectionChanged();
     void showGroups();
+    void refreshProgress();
+    void tasksChanged(const QList<qint64>& taskIds);
+    void plansChanged(const QList<qint64>& planIds);
 
     AppContext& m_context;
     std::unique_ptr<Ui::TFraPlanList> m_ui;
@@ -102,4 +105,5 @@ private:
     // The rows no filter places, kept while the database is unchanged: finding them reads the whole table.
     DataSet m_unplaced;
     qint64 m_unplacedStamp = -1;
+    QString m_linksCleaned; // the database whose links left behind were dropped
 };

@@ -83,6 +83,16 @@ LinkEvents& LinkEvents::of(TDM& dm)
 
 PlanLinks::PlanLinks(TDM& dm) : m_dm(dm) {}
 
+void PlanLinks::announce(qint64 taskId, const QList<qint64>& planIds)
+{
+    // Inside a caller's transaction nothing lasts yet: the caller announces once it committed.
+    if (m_dm.inTransaction())
+        return;
+    LinkEvents& events = LinkEvents::of(m_dm);
+    Q_EMIT events.plansChanged(planIds);
+    Q_EMIT events.tasksChanged({taskId});
+}
+
 bool PlanLinks::link(qint64 planId, qint64 taskId)
 {
     TDM::Transaction work(m_dm);
@@ -103,7 +113,7 @@ bool PlanLinks::link(qint64 planId, qint64 taskId)
         return false;
     }
     m_lastError.clear();
-    Q_EMIT LinkEvents::of(m_dm).tasksChanged({taskId});
+    announce(taskId, {planId});
     return true;
 }
 
@@ -116,12 +126,15 @@ bool PlanLinks::unlink(qint64 planId, qint64 taskId)
         return false;
     }
     m_lastError.clear();
-    Q_EMIT LinkEvents::of(m_dm).tasksChanged({taskId});
+    announce(taskId, {planId});
     return true;
 }
 
 bool PlanLinks::setPlansOfTask(qint64 taskId, const QList<qint64>& planIds)
 {
+    QList<qint64> changed = planIds;
+    for (const LinkedPlan& plan : plansOfTask(taskId))
+        changed.append(plan.planId);
     TDM::Transaction work(m_dm);
     m_dm.ExecSql(QStringLiteral("DELETE FROM PlanTask WHERE TaskID = ?"), {taskId});
     for (qint64 planId : planIds)
@@ -133,7 +146,7 @@ bool PlanLinks::setPlansOfTask(qint64 taskId, const QList<qint64>& planIds)
         return false;
     }
     m_lastError.clear();
-    Q_EMIT LinkEvents::of(m_dm).tasksChanged({taskId});
+    announce(taskId, changed);
     return true;
 }
 
@@ -358,6 +371,26 @@ QList<qint64> PlanLinks::plansAbove(qint64 taskId)
     return plans;
 }
 
+QList<qint64> PlanLinks::plansHolding(qint64 planId)
+{
+    DataSet rows;
+    QList<qint64> plans;
+    if (!m_dm.OpenQueryInto(rows,
+                            QStringLiteral("SELECT q.PlanID FROM TPlan q WHERE q.PlanID = ? UNION "
+                                           "SELECT o.PlanID FROM TPlan q JOIN TPlan o "
+                                           "ON o.ModuleID BETWEEN 2 AND 5 AND o.ModuleID < q.ModuleID "
+                                           "AND o.PlanStartDate <= q.PlanStartDate "
+                                           "AND o.PlanEndDate >= q.PlanStartDate "
+                                           "WHERE q.PlanID = ? AND q.ModuleID <= 6"),
+                            {planId, planId})) {
+        m_lastError = m_dm.lastError();
+        return plans;
+    }
+    for (int r = 0; r < rows.recordCount(); ++r)
+        plans.append(rows.value(r, 0).toLongLong());
+    return plans;
+}
+
 int PlanLinks::cleanDangling()
 {
     int removed = 0;
@@ -373,7 +406,7 @@ int PlanLinks::cleanDangling()
         }
     }
     m_lastError.clear();
-    if (removed > 0)
+    if (removed > 0 && !m_dm.inTransaction())
         Q_EMIT LinkEvents::of(m_dm).linksReset();
     return removed;
 }

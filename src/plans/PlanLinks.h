@@ -61,6 +61,9 @@ public:
 Q_SIGNALS:
     /// The state, dates or plan links of these tasks changed; the progress of their plans may have moved.
     void tasksChanged(const QList<qint64>& taskIds);
+    /// Tasks were linked to or unlinked from these plans; their progress, and that of the plans they nest
+    /// in, may have moved.
+    void plansChanged(const QList<qint64>& planIds);
     /// Links were added or removed in bulk (plans deleted, dangling links cleaned): reread everything.
     void linksReset();
 
@@ -70,7 +73,8 @@ private:
 
 /// Links between plans and the tasks that serve them, and between calendar items and the tasks they set
 /// time aside for (tables PlanTask and ItemTask, keyed by PlanID and TaskID, which stay when an editor saves).
-/// Every write is one transaction of the data module and is announced through LinkEvents once it committed.
+/// Every write is one transaction of the data module and is announced through LinkEvents once it committed;
+/// a write inside a caller's transaction is left for the caller to announce.
 /// Links to rows that no longer exist are never returned.
 class PlanLinks final
 {
@@ -112,6 +116,8 @@ public:
     QHash<qint64, PlanProgress> progressOfAll();
     /// The plans whose progress a task takes part in: the plans it serves and every plan they nest in.
     QList<qint64> plansAbove(qint64 taskId);
+    /// The plan itself and every plan it nests in: the plans whose progress its tasks take part in.
+    QList<qint64> plansHolding(qint64 planId);
 
     /// Removes links whose plan, task or item no longer exists; the number removed, -1 on failure.
     int cleanDangling();
@@ -122,6 +128,8 @@ public:
     static QString progressStatement();
 
 private:
+    void announce(qint64 taskId, const QList<qint64>& planIds);
+
     TDM& m_dm;
     QString m_lastError;
 };

@@ -1,6 +1,7 @@
 #include "plans/PlanListModel.h"
 
 #include "storage/DateText.h"
+#include "widgets/progress/ProgressBarDelegate.h"
 
 #include <QSize>
 #include <algorithm>
@@ -12,7 +13,7 @@ constexpr int GroupRowHeight = 30;
 
 // The fields behind the plan columns; the group column has none.
 constexpr std::array<const char*, PlanListModel::ColumnCount> FieldNames{
-    nullptr, "ModuleID", "PlanID", "PlanTitle", "PlanStatus", "PlanStartDate", "PlanEndDate", "OperateTime"};
+    nullptr, "ModuleID", "PlanID", "PlanTitle", "PlanStatus", "PlanStartDate", "PlanEndDate", "OperateTime", nullptr};
 
 // A stored date as the list shows it: the date alone at midnight, else with its time; other text as it is.
 QString listDate(const QVariant& value)
@@ -38,7 +39,8 @@ PlanListModel::PlanListModel(QObject* parent)
                                             QStringLiteral("State"),
                                             QStringLiteral("Start Date"),
                                             QStringLiteral("End Date"),
-                                            QStringLiteral("Test")}
+                                            QStringLiteral("Test"),
+                                            QStringLiteral("Progress")}
 {
     m_groupFont.setBold(true);
 }
@@ -50,7 +52,7 @@ void PlanListModel::takeSource(Source& source, DataSet&& rows)
     source.rows = std::move(rows);
     source.usable = source.rows.isOpen();
     source.fields.fill(-1);
-    for (int col = ColKind; col < ColumnCount; ++col) {
+    for (int col = ColKind; col < ColProgress; ++col) {
         const int field = source.rows.isOpen()
                               ? source.rows.fieldIndex(QLatin1String(FieldNames[static_cast<std::size_t>(col)]))
                               : -1;
@@ -122,6 +124,40 @@ void PlanListModel::clear()
     for (Source& source : m_sources)
         takeSource(source, DataSet());
     endResetModel();
+}
+
+void PlanListModel::setProgress(QHash<qint64, PlanProgress> progress)
+{
+    m_progress = std::move(progress);
+    for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
+        const int rows = static_cast<int>(m_groups[static_cast<std::size_t>(g)].rows.size());
+        if (rows > 0)
+            Q_EMIT dataChanged(index(0, ColProgress, index(g, 0)), index(rows - 1, ColProgress, index(g, 0)));
+    }
+}
+
+void PlanListModel::updateProgress(const QHash<qint64, PlanProgress>& progress)
+{
+    if (progress.isEmpty())
+        return;
+    for (auto it = progress.cbegin(); it != progress.cend(); ++it)
+        m_progress.insert(it.key(), it.value());
+    // A handful of plans change at a time: their rows are found by a pass over the ids, no lookup is kept.
+    for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
+        const auto& rows = m_groups[static_cast<std::size_t>(g)].rows;
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            if (progress.contains(planIdOf(rows[static_cast<std::size_t>(r)]))) {
+                const QModelIndex cell = index(r, ColProgress, index(g, 0));
+                Q_EMIT dataChanged(cell, cell);
+            }
+        }
+    }
+}
+
+qint64 PlanListModel::planIdOf(quint32 row) const
+{
+    const Source& source = m_sources[(row & UnplacedBit) ? 1 : 0];
+    return source.rows.value(static_cast<int>(row & ~UnplacedBit), source.fields[ColPlanID]).toLongLong();
 }
 
 void PlanListModel::setHeaderCaption(int column, const QString& caption)
@@ -216,10 +252,24 @@ QVariant PlanListModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
-    if (role != Qt::DisplayRole || index.column() == ColGroup)
+    if (index.column() == ColGroup)
         return {};
     const GroupRows& group = m_groups[static_cast<std::size_t>(index.internalId() - 1)];
-    return planText(group.rows[static_cast<std::size_t>(index.row())], index.column());
+    const quint32 row = group.rows[static_cast<std::size_t>(index.row())];
+    if (index.column() == ColProgress) {
+        // A plan with no counted task shows no bar.
+        const PlanProgress progress = m_progress.value(planIdOf(row));
+        if (progress.counted <= 0)
+            return {};
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("%1/%2").arg(progress.finished).arg(progress.counted);
+        if (role == ProgressBarDelegate::ProgressRole)
+            return progress.ratio();
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    return planText(row, index.column());
 }
 
 QVariant PlanListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "plans/PlanLinks.h"
 #include "storage/FDataModule.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <array>
@@ -29,6 +31,7 @@ public:
         ColStart,
         ColEnd,
         ColOperateTime,
+        ColProgress, // finished over counted tasks, with the plans nested in the plan's period
         ColumnCount
     };
 
@@ -49,6 +52,12 @@ public:
                  const QStringList& stateCaptions);
     /// Empties the list.
     void clear();
+    /// Replaces the progress of every plan (plans missing have no counted task).
+    void setProgress(QHash<qint64, PlanProgress> progress);
+    /// Changes the progress of some plans and repaints their rows.
+    void updateProgress(const QHash<qint64, PlanProgress>& progress);
+    /// The progress shown for a plan.
+    PlanProgress progressOf(qint64 planId) const { return m_progress.value(planId); }
 
     void setHeaderCaption(int column, const QString& caption);
 
@@ -82,10 +91,12 @@ private:
     void takeSource(Source& source, DataSet&& rows);
     int groupOfKind(int kind) const;
     QString planText(quint32 row, int column) const;
+    qint64 planIdOf(quint32 row) const;
 
     std::array<Source, 2> m_sources;
     std::vector<GroupRows> m_groups;
     QStringList m_stateCaptions;
     QStringList m_headers;
     QFont m_groupFont;
+    QHash<qint64, PlanProgress> m_progress;
 };

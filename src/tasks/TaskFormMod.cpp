@@ -4,6 +4,7 @@
 #include "ui_TaskFormMod.h"
 
 #include "options/Language.h"
+#include "plans/PlanLinks.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Pictures.h"
@@ -13,6 +14,7 @@
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
+#include "tasks/TaskPlansBox.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/richedit/RichFormatBar.h"
 
@@ -31,6 +33,11 @@ void setUpDateBox(QDateEdit* box)
 }
 
 QVariant dateValue(const QDateEdit* box)
+QDate shownDate(const QDateEdit* box)
+{
+    return box->date() == kNoDate ? QDate() : box->date();
+}
+
 {
     if (box->text().trimmed().isEmpty() || box->date() == kNoDate)
         return QVariant(QMetaType(QMetaType::QString));
@@ -96,6 +103,10 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     TaskCodes::selectCode(*m_ui->AimRelate, QStringLiteral("0"));
 
     SetModified(QStringLiteral("False"));
+    m_ownAimRelate = QStringLiteral("0");
+    m_plans = new TaskPlansBox(m_context.dm, language, this);
+    m_ui->AdvOfficePager1->addTab(m_plans, language.text(QStringLiteral("Lang_Links_Plans")));
+    m_plans->setDates(shownDate(m_ui->TaskStartDate), shownDate(m_ui->TaskEndDate));
     SetTaskCaptions();
     m_formatBar->DisableFormatting();
     LoadTaskTemplates();
@@ -114,6 +125,18 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
         connect(box, &QComboBox::currentIndexChanged, this, changed);
 
     connect(m_ui->TaskStartDateToday, &QToolButton::clicked, this,
+    // A task that serves a plan is aim related; the user's own choice is kept for when it serves none.
+    connect(m_ui->AimRelate, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_ui->AimRelate->isEnabled())
+            m_ownAimRelate = TaskCodes::selectedCode(*m_ui->AimRelate);
+    });
+    connect(m_plans, &TaskPlansBox::plansChanged, this, [this, changed] {
+        showAimRelate();
+        changed();
+    });
+    for (QDateEdit* box : {m_ui->TaskStartDate, m_ui->TaskEndDate})
+        connect(box, &QDateEdit::dateChanged, this,
+                [this] { m_plans->setDates(shownDate(m_ui->TaskStartDate), shownDate(m_ui->TaskEndDate)); });
             [this] { m_ui->TaskStartDate->setDate(m_context.clock.today()); });
     connect(m_ui->TaskEndDateToday, &QToolButton::clicked, this,
             [this] { m_ui->TaskEndDate->setDate(m_context.clock.today()); });
@@ -211,6 +234,7 @@ void TTaskFormModify::LoadTask(const TableRow& row)
         m_ui->EndTime->setTime(end.time());
     TaskCodes::selectCode(*m_ui->AimRelate, row.fieldText(QStringLiteral("AimRelate")).trimmed());
     TaskCodes::selectCode(*m_ui->TaskType, row.fieldText(QStringLiteral("TaskType")).trimmed());
+    m_ui->AimRelate->setEnabled(true);
     TaskCodes::selectCode(*m_ui->TaskPRI, row.fieldText(QStringLiteral("TaskPRI")).trimmed());
     TaskCodes::selectCode(*m_ui->TaskStatus, row.fieldText(QStringLiteral("TaskStatus")).trimmed());
     // The task's own bodies replace the templates, an empty field included.
@@ -223,6 +247,29 @@ void TTaskFormModify::LoadTask(const TableRow& row)
         m_context.prompter);
 }
 
+    m_plans->loadTask(m_taskId.toLongLong());
+    showAimRelate();
+}
+
+void TTaskFormModify::setPlans(const QList<qint64>& planIds)
+{
+    m_plans->check(planIds);
+    showAimRelate();
+}
+
+void TTaskFormModify::showAimRelate()
+{
+    const bool linked = m_plans->anyChecked();
+    if (linked == !m_ui->AimRelate->isEnabled())
+        return;
+    if (linked) {
+        m_ownAimRelate = TaskCodes::selectedCode(*m_ui->AimRelate);
+        m_ui->AimRelate->setEnabled(false);
+        TaskCodes::selectCode(*m_ui->AimRelate, QStringLiteral("2"));
+    } else {
+        TaskCodes::selectCode(*m_ui->AimRelate, m_ownAimRelate);
+        m_ui->AimRelate->setEnabled(true);
+    }
 QString TTaskFormModify::saveError(const char* code) const
 {
     return m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + QLatin1String(code);
@@ -254,7 +301,9 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
             const QString text = TaskCodes::selectedCode(*box);
             return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
         };
-        row.setField(QStringLiteral("AimRelate"), code(m_ui->AimRelate));
+        row.setField(QStringLiteral("AimRelate"), m_ui->AimRelate->isEnabled() ? code(m_ui->AimRelate)
+                                                  : m_ownAimRelate.isEmpty()   ? QVariant(QMetaType(QMetaType::QString))
+                                                                               : QVariant(m_ownAimRelate));
         row.setField(QStringLiteral("TaskType"), code(m_ui->TaskType));
         row.setField(QStringLiteral("TaskPRI"), code(m_ui->TaskPRI));
         row.setField(QStringLiteral("TaskStatus"), code(m_ui->TaskStatus));
@@ -270,6 +319,9 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
         rowId = row.rowId();
         saved = work.commit();
     } catch (const std::exception&) {
+        // The plans the task serves are saved with it.
+        if (!m_plans->save(rowId))
+            throw DataError(m_context.dm.lastError().toStdString());
         saved = false;
     }
     if (!saved) {
@@ -281,7 +333,14 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
         m_taskId = QString::number(rowId);
     SetModified(QStringLiteral("False"));
     RefreshTaskQuery();
+    const QList<qint64> plansMoved = m_plans->changedPlans();
+    m_plans->markSaved();
     return SaveResult::Saved;
+    // Its state may have moved the progress of the plans it serves, and of those it joined or left.
+    LinkEvents& events = LinkEvents::of(m_context.dm);
+    if (!plansMoved.isEmpty())
+        Q_EMIT events.plansChanged(plansMoved);
+    Q_EMIT events.tasksChanged({rowId});
 }
 
 void TTaskFormModify::ButtonSaveClick()
@@ -323,6 +382,8 @@ void TTaskFormModify::ButtonDelClick()
         SetModified(QStringLiteral("False"));
     }
     RefreshTaskQuery();
+        // Its links went with it: the progress of its plans is worked out again.
+        Q_EMIT LinkEvents::of(dm).linksReset();
     closeWindow();
 }
 

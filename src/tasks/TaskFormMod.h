@@ -7,6 +7,7 @@
 struct AppContext;
 class RichFormatBar;
 class TableRow;
+class TaskPlansBox;
 
 namespace Ui {
 class TTaskFormModify;
@@ -39,6 +40,9 @@ public:
     void SetTaskDates(const QDate& start, const QDate& end);
     /// Fills every control from a TTask row, the bodies over the templates.
     void LoadTask(const TableRow& row);
+    /// Plans a new task serves from the start (a task made from a plan).
+    void setPlans(const QList<qint64>& planIds);
+    TaskPlansBox* plansBox() const { return m_plans; }
 
     SaveResult SaveTask();
     void ButtonSaveClick();
@@ -62,10 +66,13 @@ private:
     void RefreshTaskQuery();
     void closeWindow();
     QString saveError(const char* code) const;
+    void showAimRelate();
 
     AppContext& m_context;
     std::unique_ptr<Ui::TTaskFormModify> m_ui;
     RichFormatBar* m_formatBar;
+    TaskPlansBox* m_plans;
+    QString m_ownAimRelate; // the stored choice, kept while a plan link shows "Yes" in its place
     QString m_tableName;
     QString m_taskId;
     bool m_modified = false;

@@ -6,6 +6,7 @@
 #include "ui_TaskFrame2.h"
 
 #include "options/Language.h"
+#include "plans/PlanLinks.h"
 #include "shared/AppContext.h"
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
@@ -16,7 +17,10 @@
 #include "widgets/groupgrid/GroupGridView.h"
 #include "widgets/groupgrid/GroupingModel.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QTreeView>
@@ -30,14 +34,15 @@ const QString kSysError = QStringLiteral("Error(Sys Error,Pls contact the author
 constexpr std::array<int, 6> kGroupColumns{TaskListModel::ColPriority, TaskListModel::ColStartDate,
                                            TaskListModel::ColEndDate,  TaskListModel::ColAimRelate,
                                            TaskListModel::ColType,     TaskListModel::ColStatus};
-constexpr std::array<int, TaskListModel::ColumnCount> kWidths{70, 372, 80, 80, 70, 80, 80};
+constexpr std::array<int, TaskListModel::ColumnCount> kWidths{70, 372, 80, 80, 70, 80, 80, 160};
 
 } // namespace
 
 TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_ui(std::make_unique<Ui::TFrameTaskList>()),
       m_model(new TaskListModel(context.dm.ADOQueryTask, context.language, this)), m_menu(new QMenu(this)),
-      m_taskDate(context.clock.today()), m_runEditor([](TTaskFormModify& editor) { return editor.exec(); })
+      m_planBox(new QComboBox(this)), m_taskDate(context.clock.today()),
+      m_runEditor([](TTaskFormModify& editor) { return editor.exec(); })
 {
     m_ui->setupUi(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -59,6 +64,31 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     grid->setRowHeight(22);
     for (int column : kGroupColumns)
         grid->setColumnGroupable(column, true);
+    grid->setColumnGroupable(TaskListModel::ColPlan, true);
+
+    // The plan filter above the grid: all tasks, those of one plan, or those serving none.
+    auto* planRow = new QHBoxLayout;
+    planRow->setContentsMargins(4, 2, 4, 2);
+    auto* planLabel = new QLabel(context.language.text(QStringLiteral("Lang_Links_FilterLabel")), this);
+    planLabel->setBuddy(m_planBox);
+    m_planBox->setObjectName(QStringLiteral("PlanFilter"));
+    m_planBox->setAccessibleName(context.language.text(QStringLiteral("Lang_Links_Plan")));
+    m_planBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    planRow->addWidget(planLabel);
+    planRow->addWidget(m_planBox);
+    planRow->addStretch(1);
+    static_cast<QBoxLayout*>(layout())->insertLayout(0, planRow);
+    fillPlanFilter();
+    connect(m_planBox, &QComboBox::activated, this, &TFrameTaskList::PlanFilterChange);
+    // Links made elsewhere (the plan editor) show in the plan column at once.
+    LinkEvents& events = LinkEvents::of(context.dm);
+    const auto linksMoved = [this] {
+        fillPlanFilter();
+        loadPlanCaptions();
+    };
+    connect(&events, &LinkEvents::plansChanged, this, linksMoved);
+    connect(&events, &LinkEvents::tasksChanged, this, linksMoved);
+    connect(&events, &LinkEvents::linksReset, this, linksMoved);
     QTreeView* view = grid->treeView();
     view->setObjectName(QStringLiteral("TaskGridView"));
     view->setAccessibleName(QStringLiteral("Tasks"));
@@ -110,7 +140,13 @@ void TFrameTaskList::InitTaskList()
 
 void TFrameTaskList::BuildTaskQuery()
 {
+    fillPlanFilter();
     m_statement = BuildTaskQueryText(m_flags, m_taskDate);
+    if (m_planFilter == 0)
+        m_statement += QStringLiteral(" and TaskID NOT IN (SELECT TaskID FROM PlanTask)");
+    else if (m_planFilter > 0)
+        m_statement +=
+            QStringLiteral(" and TaskID IN (SELECT TaskID FROM PlanTask WHERE PlanID = %1)").arg(m_planFilter);
     RefreshTaskQuery();
 }
 
@@ -131,6 +167,7 @@ void TFrameTaskList::RefreshTaskQuery()
                                    QStringLiteral(" (") + dm.lastError() + QLatin1Char(')'));
         return;
     }
+    loadPlanCaptions();
     // Keep the task the user was on when it is still listed.
     if (currentId >= 0) {
         for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -140,6 +177,55 @@ void TFrameTaskList::RefreshTaskQuery()
             }
         }
     }
+}
+
+void TFrameTaskList::loadPlanCaptions()
+{
+    QHash<qint64, QString> captions;
+    DataSet rows;
+    // Newest plan first within a task's list.
+    if (m_context.dm.OpenQueryInto(rows, QStringLiteral("SELECT s.TaskID, group_concat(s.PlanTitle, '; ') FROM "
+                                                        "(SELECT l.TaskID, p.PlanTitle FROM PlanTask l JOIN TPlan p "
+                                                        "ON p.PlanID = l.PlanID ORDER BY l.TaskID, "
+                                                        "p.PlanStartDate DESC) AS s GROUP BY s.TaskID"))) {
+        captions.reserve(rows.recordCount());
+        for (int r = 0; r < rows.recordCount(); ++r)
+            captions.insert(rows.value(r, 0).toLongLong(), rows.value(r, 1).toString());
+    }
+    m_model->setPlanCaptions(std::move(captions));
+}
+
+void TFrameTaskList::fillPlanFilter()
+{
+    const LanguageStrings& lang = m_context.language;
+    m_planBox->clear();
+    m_planBox->addItem(lang.text(QStringLiteral("Lang_Links_FilterAll")), qint64(-1));
+    m_planBox->addItem(lang.text(QStringLiteral("Lang_Links_FilterNone")), qint64(0));
+    DataSet rows;
+    if (m_context.dm.OpenQueryInto(rows, QStringLiteral("SELECT PlanID, PlanTitle FROM TPlan WHERE PlanID IN "
+                                                        "(SELECT PlanID FROM PlanTask) ORDER BY (ModuleID = 1), "
+                                                        "PlanStartDate DESC, ModuleID DESC, PlanID"))) {
+        for (int r = 0; r < rows.recordCount(); ++r)
+            m_planBox->addItem(rows.value(r, 1).toString().trimmed(), rows.value(r, 0).toLongLong());
+    }
+    const int at = m_planBox->findData(m_planFilter);
+    m_planBox->setCurrentIndex(at >= 0 ? at : 0);
+    if (at < 0)
+        m_planFilter = -1;
+}
+
+void TFrameTaskList::setPlanFilter(qint64 planId)
+{
+    fillPlanFilter();
+    const int at = m_planBox->findData(planId);
+    m_planBox->setCurrentIndex(at >= 0 ? at : 0);
+    PlanFilterChange();
+}
+
+void TFrameTaskList::PlanFilterChange()
+{
+    m_planFilter = m_planBox->currentData().toLongLong();
+    BuildTaskQuery();
 }
 
 void TFrameTaskList::runEditor(TTaskFormModify& editor)
@@ -206,9 +292,11 @@ void TFrameTaskList::MnuDelClick()
             removed = 0;
         error = dm.lastError();
     }
-    if (removed > 0)
+    if (removed > 0) {
+        // Its links went with it: the progress of its plans is worked out again.
+        Q_EMIT LinkEvents::of(dm).linksReset();
         RefreshTaskQuery();
-    else if (error.isEmpty())
+    } else if (error.isEmpty())
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1101"));
     else
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1102"));

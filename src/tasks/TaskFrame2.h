@@ -9,6 +9,7 @@
 
 struct AppContext;
 class GroupGridView;
+class QComboBox;
 class QMenu;
 class TaskListModel;
 class TTaskFormModify;
@@ -50,6 +51,12 @@ public:
     void NewTask(const QDate& date);
     /// Deletes the current task after asking.
     void MnuDelClick();
+    /// Shows only the tasks of a plan (its PlanID), those serving none (0), or all (-1).
+    void setPlanFilter(qint64 planId);
+    qint64 planFilter() const { return m_planFilter; }
+    QComboBox* planFilterBox() const { return m_planBox; }
+    /// Lists the plans that have tasks in the plan filter, keeping the choice when the plan is still there.
+    void fillPlanFilter();
     /// Saves the grouping levels of the six groupable columns.
     void cxGrid1DBTableView1ColumnPosChanged();
 
@@ -63,13 +70,17 @@ public:
 
 private:
     void runEditor(TTaskFormModify& editor);
+    void PlanFilterChange();
+    void loadPlanCaptions();
 
     AppContext& m_context;
     std::unique_ptr<Ui::TFrameTaskList> m_ui;
     TaskListModel* m_model;
     QMenu* m_menu;
+    QComboBox* m_planBox;
     TaskFilterFlags m_flags;
     QDate m_taskDate;
     QString m_statement;
+    qint64 m_planFilter = -1;
     EditorRunner m_runEditor;
 };

@@ -1,12 +1,13 @@
 #include "tasks/TaskListModel.h"
 
+#include "options/Language.h"
 #include "storage/FDataModule.h"
 #include "tasks/TaskDrag.h"
 #include "widgets/groupgrid/GroupingModel.h"
 
 namespace {
 constexpr std::array<const char*, TaskListModel::ColumnCount> kFields{
-    "TaskPRI", "TaskTitle", "TaskStartDate", "TaskEndDate", "AimRelate", "TaskType", "TaskStatus"};
+    "TaskPRI", "TaskTitle", "TaskStartDate", "TaskEndDate", "AimRelate", "TaskType", "TaskStatus", nullptr};
 
 // Which code list a column shows; -1 for the others.
 int codeListOf(int column)
@@ -46,12 +47,22 @@ void TaskListModel::reload()
         }
     }
     m_rowCount = m_rows.isOpen() ? m_rows.recordCount() : 0;
-    for (int c = 0; c < ColumnCount; ++c)
+    for (int c = 0; c < ColPlan; ++c)
         m_fields[static_cast<size_t>(c)] = m_rows.fieldIndex(QLatin1String(kFields[static_cast<size_t>(c)]));
+    m_fields[ColPlan] = -1;
     m_idField = m_rows.fieldIndex(QStringLiteral("TaskID"));
     if (m_idField < 0)
         m_rowCount = 0;
     endResetModel();
+}
+
+void TaskListModel::setPlanCaptions(QHash<qint64, QString> captions)
+{
+    m_planCaptions = std::move(captions);
+    if (m_rowCount > 0) {
+        Q_EMIT dataChanged(index(0, ColAimRelate), index(m_rowCount - 1, ColAimRelate));
+        Q_EMIT dataChanged(index(0, ColPlan), index(m_rowCount - 1, ColPlan));
+    }
 }
 
 qint64 TaskListModel::taskId(int row) const
@@ -77,10 +88,20 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rowCount)
         return {};
+    if (index.column() == ColPlan) {
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == GroupingModel::SortKeyRole)
+            return m_planCaptions.value(taskId(index.row()));
+        return {};
+    }
     const int field = m_fields[static_cast<size_t>(index.column())];
     if (field < 0)
         return {};
-    const QVariant& value = m_rows.value(index.row(), field);
+    // A task that serves a plan is aim related, whatever its own choice says.
+    static const QVariant related(QStringLiteral("2"));
+    const QVariant& value =
+        index.column() == ColAimRelate && !m_planCaptions.isEmpty() && m_planCaptions.contains(taskId(index.row()))
+            ? related
+            : m_rows.value(index.row(), field);
     const int list = codeListOf(index.column());
     if (list >= 0) {
         // A code outside the list (or none) is shown as stored and sorts after the known codes.
@@ -123,9 +144,11 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return {};
+    if (section == ColPlan)
+        return m_language.text(QStringLiteral("Lang_Links_Plan"));
     // Type and status carry no caption of their own: the field name shows, as in the grid they come from.
-    static const std::array<const char*, ColumnCount> headers{"Priority",    "Task Title", "Start Date", "Finish Date",
-                                                              "Aim Related", "TaskType",   "TaskStatus"};
+    static const std::array<const char*, ColPlan> headers{"Priority",    "Task Title", "Start Date", "Finish Date",
+                                                          "Aim Related", "TaskType",   "TaskStatus"};
     return QString::fromLatin1(headers[static_cast<size_t>(section)]);
 }
 

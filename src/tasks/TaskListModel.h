@@ -3,6 +3,7 @@
 #include "tasks/TaskCodes.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <array>
 
@@ -26,6 +27,7 @@ public:
         ColAimRelate,
         ColType,
         ColStatus,
+        ColPlan, // the plans the task serves
         ColumnCount
     };
 
@@ -33,6 +35,8 @@ public:
 
     /// Re-reads the data set after its query was re-opened, and the captions of the code lists.
     void reload();
+    /// The plans each task serves, as the plan column shows them; a task listed counts as aim related.
+    void setPlanCaptions(QHash<qint64, QString> captions);
     /// TaskID of a row; -1 for an invalid row or a row without an id.
     qint64 taskId(int row) const;
 
@@ -58,4 +62,5 @@ private:
     int m_idField = -1;
     std::array<int, ColumnCount> m_fields{};
     std::array<CodeList, 4> m_codes;
+    QHash<qint64, QString> m_planCaptions;
 };

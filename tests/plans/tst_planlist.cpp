@@ -193,7 +193,7 @@ void TestPlanList::groupsColumnsAndTexts()
     for (int col = 1; col < Col::ColumnCount; ++col)
         texts.append(textOf(item, col));
     QCOMPARE(texts, QStringList({"4", QString::number(month), "March", "Complete", "2024-03-01", "2024-03-31",
-                                 "2024-01-03 10:15:00"}));
+                                 "2024-01-03 10:15:00", ""}));
     QVERIFY(itemOf(month + 1).isValid());
     QCOMPARE(textOf(itemOf(month + 1), Col::ColStart), QString()); // the life plan has no dates
 
@@ -205,7 +205,7 @@ void TestPlanList::groupsColumnsAndTexts()
     QStringList captions;
     for (int col = Col::ColTitle; col < Col::ColumnCount; ++col)
         captions.append(model.headerData(col, Qt::Horizontal).toString());
-    QCOMPARE(captions, QStringList({"Title", "State", "Start Date", "End Date", "Test"}));
+    QCOMPARE(captions, QStringList({"Title", "State", "Start Date", "End Date", "Test", "Progress"}));
     QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->text(), QStringLiteral("Quater Plan"));
     QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->text(), QStringLiteral("Refresh"));
 }

@@ -236,7 +236,7 @@ void TestTaskList::gridColumnsAndCodes()
     show();
     const TaskListModel* model = list()->model();
     const QStringList headers{"Priority",    "Task Title", "Start Date", "Finish Date",
-                              "Aim Related", "TaskType",   "TaskStatus"};
+                              "Aim Related", "TaskType",   "TaskStatus", "Plan"};
     for (int c = 0; c < TaskListModel::ColumnCount; ++c)
         QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
     QCOMPARE(model->index(0, TaskListModel::ColPriority).data().toString(), "High");
