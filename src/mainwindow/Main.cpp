@@ -34,6 +34,7 @@
 #include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/scheduler/SchedulerView.h"
+#include "sync/SyncController.h"
 
 #include <QActionGroup>
 #include <QCalendarWidget>
@@ -225,6 +226,16 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_exchange = new ExchangeCommands(m_context, this);
     m_exchange->attach(m_ui->ImportData, m_ui->ExportData);
     connect(m_exchange, &ExchangeCommands::imported, this, [this] {
+        m_calendarStore->reload();
+        refreshTaskModule();
+        refreshPlanModule();
+    });
+    m_syncAsker = std::make_unique<DialogPasswordAsker>(this);
+    m_sync = new SyncController(m_context, *m_syncAsker, this);
+    m_sync->attach(*this, *m_ui->N1File, {m_ui->ToolbarCal, m_ui->ToolbarTask, m_ui->ToolBarPlan});
+    connect(m_sync, &SyncController::finished, this, [this](const SyncResult& result) {
+        if (result.downloaded + result.deletedHere == 0)
+            return;
         m_calendarStore->reload();
         refreshTaskModule();
         refreshPlanModule();
@@ -559,6 +570,7 @@ void TMainForm::FormShow()
     ShowModuleToolbar(module);
     SelectModulePage(module);
     startReminders();
+    m_sync->start(SyncController::Trigger::Login);
     // After the window shows, so that the progress of a first-time index build has a window to stand on.
     QTimer::singleShot(0, m_search, &SearchPanel::buildPendingIndex);
     // Plans that ended since the last login are offered for review once the window stands.

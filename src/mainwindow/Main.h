@@ -15,6 +15,8 @@ class PlanReviewCommands;
 class DateNavigator;
 class QLineEdit;
 class SearchPanel;
+class SyncController;
+class SyncPasswordAsker;
 class TFraPlanList;
 class TFrameCalAll;
 class TFrameTaskList;
@@ -135,6 +137,8 @@ private:
     DataBackupCommands* m_backup = nullptr;
     ExchangeCommands* m_exchange = nullptr;
     PlanReviewCommands* m_review = nullptr;
+    std::unique_ptr<SyncPasswordAsker> m_syncAsker;
+    SyncController* m_sync = nullptr;
     QDate m_taskDate;
     // A click on a group head changes several check states at once; the filter runs once after them.
     QTimer m_taskFilterTimer;

@@ -9,6 +9,7 @@
 #include "storage/IniFile.h"
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
+#include "sync/SyncSettingsPage.h"
 #include "templates/TemplatePlaces.h"
 
 #include <QColorDialog>
@@ -69,6 +70,8 @@ TConfigFor::TConfigFor(AppContext& context, QWidget* parent)
     m_ui->RzPageControl1->setTabVisible(m_ui->RzPageControl1->indexOf(m_ui->TabSheetRemind), false);
     m_ui->RzPageControl1->setTabVisible(m_ui->RzPageControl1->indexOf(m_ui->TabSheetOther), false);
     m_ui->RzPageControl1->setCurrentIndex(0);
+    m_syncPage = new SyncSettingsPage(context, this);
+    m_ui->RzPageControl1->addTab(m_syncPage, context.language.text(QStringLiteral("Lang_Sync_Page")));
 
     const std::array<QPushButton*, 7> colorButtons{
         m_ui->TaskColorGuoQi,  m_ui->TaskColorComplete, m_ui->TaskColorHighest, m_ui->TaskColorHigh,
@@ -310,6 +313,9 @@ TConfigFor::MPlanConfig* TConfigFor::planRecord(const QString& prefix)
 
 void TConfigFor::RzButtonConfirmClick()
 {
+    // The sync page may keep the window open: an unencrypted address the user did not accept.
+    if (!m_syncPage->save())
+        return;
     using namespace UserKeys;
     const QString path = m_context.settings.filePath();
     bool written = true;

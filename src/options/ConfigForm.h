@@ -9,6 +9,7 @@
 struct AppContext;
 class QComboBox;
 class QTreeWidgetItem;
+class SyncSettingsPage;
 
 namespace Ui {
 class TConfigFor;
@@ -71,4 +72,5 @@ private:
     std::array<QString, 3> m_taskModules;
     std::array<ColorValue, 7> m_taskColors{};
     bool m_shown = false;
+    SyncSettingsPage* m_syncPage = nullptr;
 };

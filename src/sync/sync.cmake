@@ -18,3 +18,9 @@ if(TARGET daycairn-cli)
 endif()
 target_sources(daycairn_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/storage/SyncStateStore.cpp
                ${CMAKE_CURRENT_SOURCE_DIR}/storage/SyncStateStore.h)
+
+# The window's parts: the Sync command and status, the options page.
+target_sources(daycairn_gui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/SyncController.cpp ${CMAKE_CURRENT_LIST_DIR}/SyncController.h
+    ${CMAKE_CURRENT_LIST_DIR}/SyncSettingsPage.cpp ${CMAKE_CURRENT_LIST_DIR}/SyncSettingsPage.h)
+target_link_libraries(daycairn_gui PUBLIC daycairn_sync)

@@ -13,3 +13,5 @@ target_link_libraries(tst_synccli PRIVATE daycairn_sync daycairn_synctestsupport
 target_include_directories(tst_synccli PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../cli)
 target_compile_definitions(tst_synccli PRIVATE DAYCAIRN_CLI="$<TARGET_FILE:daycairn-cli>")
 add_dependencies(tst_synccli daycairn-cli)
+daycairn_add_test(tst_syncwindow ${CMAKE_CURRENT_LIST_DIR}/tst_syncwindow.cpp)
+target_link_libraries(tst_syncwindow PRIVATE daycairn_sync daycairn_synctestsupport)
