@@ -19,6 +19,7 @@
 #include "storage/UserSettings.h"
 #include "templates/TemplatePlaces.h"
 #include "widgets/richedit/RichFormatBar.h"
+#include "widgets/richedit/RichMenuBar.h"
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 
 #include <QLineEdit>
@@ -87,6 +88,7 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
     m_formatBar->bindBody(m_ui->TaskContent, 1);
     m_formatBar->bindBody(m_ui->TaskAnalysis, 2, false);
     m_formatBar->bindBody(m_ui->TaskZJ, 3);
+    RichMenuBar::install(*this, m_context.pf.actionListRichEdit(), m_context.language);
 
     FormCreate();
     build();

@@ -15,6 +15,7 @@
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
 #include "widgets/richedit/RichFormatBar.h"
+#include "widgets/richedit/RichMenuBar.h"
 
 #include <QShowEvent>
 #include <QStyle>
@@ -55,6 +56,7 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
     m_formatBar->bindBody(m_ui->PlanContent, 1);
     m_formatBar->bindBody(m_ui->PlanContent2, 2);
     m_formatBar->bindBody(m_ui->PlanZJ, 3);
+    RichMenuBar::install(*this, context.pf.actionListRichEdit(), context.language);
     m_formatBar->DisableFormatting();
 
     connect(m_ui->ButtonSave, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveClick);

@@ -17,6 +17,7 @@
 #include "tasks/TaskPlansBox.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/richedit/RichFormatBar.h"
+#include "widgets/richedit/RichMenuBar.h"
 
 #include <QKeyEvent>
 #include <exception>
@@ -92,6 +93,7 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     m_formatBar->bindBody(m_ui->TaskContent, 1);
     m_formatBar->bindBody(m_ui->TaskAnalysis, 2);
     m_formatBar->bindBody(m_ui->TaskZJ, 3);
+    RichMenuBar::install(*this, m_context.pf.actionListRichEdit(), m_context.language);
 
     const LanguageStrings& language = m_context.language;
     TaskCodes::fillChoiceBox(*m_ui->TaskPRI, TaskCodeField::Priority, language);

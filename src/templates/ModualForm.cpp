@@ -13,6 +13,7 @@
 #include "templates/TemplatePlaces.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichFormatBar.h"
+#include "widgets/richedit/RichMenuBar.h"
 
 #include <QItemSelectionModel>
 #include <QShowEvent>
@@ -84,6 +85,7 @@ TModualFor::TModualFor(AppContext& context, QWidget* parent)
     m_ui->layoutEditor->insertWidget(0, m_formatBar);
     m_formatBar->bindBody(m_ui->RichViewEdit1, 1);
     m_actions->setEditor(m_ui->RichViewEdit1);
+    RichMenuBar::install(*this, *m_actions, m_context.language);
 
     auto* guard = new GuardedSelectionModel(m_ui->RzTreeView1->model(), m_ui->RzTreeView1,
                                             [this] { return RzTreeView1Changing(); });

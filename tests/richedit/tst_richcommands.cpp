@@ -80,9 +80,13 @@ void TestRichCommands::sizeBoxRefusesLettersAndEmptyText()
     QCOMPARE(edit->text(), QStringLiteral("1"));
     QCOMPARE(refused.size(), 1);
     QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(refused.size(), 2); // the empty text changes nothing
-    QCOMPARE(qRound(body.textCursor().charFormat().fontPointSize()), 1);
+    QVERIFY(qRound(body.textCursor().charFormat().fontPointSize()) != 1);
+    // A typed size counts once, on Enter, never digit by digit.
     QTest::keyClicks(edit, QStringLiteral("14"));
+    QVERIFY(qRound(body.textCursor().charFormat().fontPointSize()) != 1);
+    QTest::keyClick(edit, Qt::Key_Return);
     body.selectAll();
     QCOMPARE(qRound(body.textCursor().charFormat().fontPointSize()), 14);
 }

@@ -209,8 +209,8 @@ ActionListRichEdit::ActionListRichEdit(QObject* parent) : QObject(parent)
     add("rvActionTableDeleteTable1", table, tr("&Delete Table"), {}, &A::tableDelete);
     add("rvActionTableMergeCells1", table, tr("&Merge Cells"), {}, &A::tableMerge);
     add("rvActionTableSplitCells1", table, tr("&Split Cells..."), {}, &A::tableSplit);
-    add("rvActionTableSelectTable1", table, tr("Select &Table"),
-        QKeySequence(QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, Qt::Key_Clear)), &A::tableSelectTable);
+    add("rvActionTableSelectTable1", table, tr("Select &Table"), QKeySequence(Qt::ALT | Qt::Key_Clear),
+        &A::tableSelectTable);
     add("rvActionTableSelectRows1", table, tr("Select Ro&ws"), {}, &A::tableSelectRows);
     add("rvActionTableSelectCols1", table, tr("Select Col&umns"), {}, &A::tableSelectCols);
     add("rvActionTableSelectCell1", table, tr("Select C&ell"), {}, &A::tableSelectCell);
@@ -351,7 +351,7 @@ QAction* ActionListRichEdit::add(const char* name, const char* category, const Q
     action->setObjectName(QLatin1String(name));
     action->setProperty("category", QLatin1String(category));
     action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, run] {
         if (m_editor)
             (this->*run)();
@@ -477,12 +477,36 @@ QMenu* ActionListRichEdit::popupMenu(RichBodyEdit& editor) const
     return menu;
 }
 
+namespace {
+// The format a toggle starts from: the selection's first character (whichever way it was selected), or
+// what the caret types next.
+QTextCharFormat selectionFormat(const RichBodyEdit& editor)
+{
+    const QTextCursor cursor = editor.textCursor();
+    if (!cursor.hasSelection())
+        return cursor.charFormat();
+    QTextCursor first(cursor.document());
+    first.setPosition(cursor.selectionStart() + 1);
+    return first.charFormat();
+}
+} // namespace
+
+// Without a selection, a caret inside a word formats the word; at a word's edge or in white space only
+// the text typed next takes the format.
 void ActionListRichEdit::mergeFormat(const QTextCharFormat& format)
 {
     QTextCursor cursor = m_editor->textCursor();
-    if (!cursor.hasSelection())
-        cursor.select(QTextCursor::WordUnderCursor);
-    cursor.mergeCharFormat(format);
+    if (!cursor.hasSelection()) {
+        const QString text = cursor.block().text();
+        const int at = cursor.positionInBlock();
+        const auto wordChar = [&text](int i) { return i >= 0 && i < text.size() && text.at(i).isLetterOrNumber(); };
+        if (wordChar(at - 1) && wordChar(at)) {
+            cursor.select(QTextCursor::WordUnderCursor);
+            cursor.mergeCharFormat(format);
+        }
+    } else {
+        cursor.mergeCharFormat(format);
+    }
     m_editor->mergeCurrentCharFormat(format);
 }
 
@@ -928,7 +952,7 @@ void ActionListRichEdit::paraBorder()
 void ActionListRichEdit::textFont()
 {
     bool ok = false;
-    const QTextCharFormat now = m_editor->textCursor().charFormat();
+    const QTextCharFormat now = selectionFormat(*m_editor);
     const QFont font =
         QFontDialog::getFont(&ok, now.font().resolve(m_editor->document()->defaultFont()), m_editor, tr("Font"));
     if (!ok)
@@ -941,28 +965,28 @@ void ActionListRichEdit::textFont()
 void ActionListRichEdit::textBold()
 {
     QTextCharFormat format;
-    format.setFontWeight(m_editor->textCursor().charFormat().fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    format.setFontWeight(selectionFormat(*m_editor).fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
     mergeFormat(format);
 }
 
 void ActionListRichEdit::textItalic()
 {
     QTextCharFormat format;
-    format.setFontItalic(!m_editor->textCursor().charFormat().fontItalic());
+    format.setFontItalic(!selectionFormat(*m_editor).fontItalic());
     mergeFormat(format);
 }
 
 void ActionListRichEdit::textUnderline()
 {
     QTextCharFormat format;
-    format.setFontUnderline(!m_editor->textCursor().charFormat().fontUnderline());
+    format.setFontUnderline(!selectionFormat(*m_editor).fontUnderline());
     mergeFormat(format);
 }
 
 void ActionListRichEdit::textStrikeout()
 {
     QTextCharFormat format;
-    format.setFontStrikeOut(!m_editor->textCursor().charFormat().fontStrikeOut());
+    format.setFontStrikeOut(!selectionFormat(*m_editor).fontStrikeOut());
     mergeFormat(format);
 }
 
@@ -1011,7 +1035,7 @@ void ActionListRichEdit::textShrinkOne()
 void ActionListRichEdit::textAllCaps()
 {
     QTextCharFormat format;
-    const bool on = m_editor->textCursor().charFormat().fontCapitalization() == QFont::AllUppercase;
+    const bool on = selectionFormat(*m_editor).fontCapitalization() == QFont::AllUppercase;
     format.setFontCapitalization(on ? QFont::MixedCase : QFont::AllUppercase);
     mergeFormat(format);
 }
@@ -1019,7 +1043,7 @@ void ActionListRichEdit::textAllCaps()
 void ActionListRichEdit::textOverline()
 {
     QTextCharFormat format;
-    format.setFontOverline(!m_editor->textCursor().charFormat().fontOverline());
+    format.setFontOverline(!selectionFormat(*m_editor).fontOverline());
     mergeFormat(format);
 }
 

@@ -85,6 +85,7 @@ RichFormatBar::RichFormatBar(Kind kind, ActionListRichEdit& actions, QWidget* pa
     m_size->setMaxVisibleItems(20);
     m_size->addItems(initialSizeList());
     m_size->setEditText(QStringLiteral("10"));
+    m_handledSize = m_size->currentText();
     m_size->lineEdit()->installEventFilter(this);
     addWidget(m_size);
 
@@ -129,13 +130,20 @@ RichFormatBar::RichFormatBar(Kind kind, ActionListRichEdit& actions, QWidget* pa
     connect(m_font, &QComboBox::activated, this, &RichFormatBar::cmbFontChange);
     connect(m_font->lineEdit(), &QLineEdit::returnPressed, this, &RichFormatBar::cmbFontChange);
     connect(m_size, &QComboBox::activated, this, &RichFormatBar::cmbFontSizeChange);
-    connect(m_size->lineEdit(), &QLineEdit::textEdited, this, &RichFormatBar::cmbFontSizeChange);
+    // A typed size counts once, on Enter or when the box is left: never half-typed.
+    connect(m_size->lineEdit(), &QLineEdit::editingFinished, this, &RichFormatBar::cmbFontSizeChange);
 
     if (record) {
         for (QToolButton* button : std::as_const(m_buttons))
             button->setEnabled(false);
         m_font->setEnabled(false);
         m_size->setEnabled(false);
+        // Leaving the bar for a control that is neither a body nor the bar ends the formatting.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (old && isAncestorOf(old) && !(now && isAncestorOf(now)) && !qobject_cast<RichBodyEdit*>(now) && now &&
+                now->window() == window())
+                DisableFormatting();
+        });
     }
 }
 
@@ -226,6 +234,9 @@ void RichFormatBar::EnableFormatting()
 
 void RichFormatBar::DisableFormatting()
 {
+    // The focus moving from a body into this bar keeps the bar usable from the keyboard.
+    if (QWidget* now = QApplication::focusWidget(); now && isAncestorOf(now))
+        return;
     for (QToolButton* button : std::as_const(m_buttons))
         button->setEnabled(false);
     if (m_currentBody == 0) {
@@ -243,6 +254,7 @@ void RichFormatBar::fillFontBoxes(const RichBodyEdit& body)
     m_font->setCurrentIndex(m_font->findText(family, Qt::MatchFixedString));
     m_font->setEditText(family);
     m_size->setEditText(QString::number(qRound(font.pointSizeF())));
+    m_handledSize = m_size->currentText();
     rebuildSizeList(family);
     m_guard = false;
 }
@@ -273,8 +285,10 @@ void RichFormatBar::cmbFontChange()
 
 void RichFormatBar::cmbFontSizeChange()
 {
-    if (m_guard)
+    // Enter reaches here both as the box's choice and as the end of editing: the second is the same size.
+    if (m_guard || m_size->currentText() == m_handledSize)
         return;
+    m_handledSize = m_size->currentText();
     bool ok = false;
     const int size = m_size->currentText().toInt(&ok);
     if (!ok || size <= 0 || size > 1638)
@@ -291,15 +305,14 @@ void RichFormatBar::focusCurrentBody()
         m_bodies[body - 1]->setFocus();
 }
 
-// The size box takes digits and editing keys; Enter and every other printable key are refused.
+// The size box takes digits, editing keys and Enter; every other printable key is refused.
 bool RichFormatBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_size->lineEdit() && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool printable = !text.isEmpty() && text.at(0).isPrint();
-        if (enter || (printable && !text.at(0).isDigit())) {
+        if (printable && !text.at(0).isDigit()) {
             refuse();
             return true;
         }

@@ -72,4 +72,5 @@ private:
     QList<QPointer<RichBodyEdit>> m_bodies;
     int m_currentBody = 0;
     bool m_guard = false;
+    QString m_handledSize;
 };
