@@ -1,16 +1,25 @@
 // Save and load of a large body (2,000 paragraphs, 30 tables, 20 pictures, about 5 MB stored) through the
 // body editor and its stored form, against a bare QTextDocument toHtml/setHtml of the same document.
+// Typing in such a body in a window with the menu bar and formatting bar of the editors (key event to repaint
+// done) against a bare QTextEdit holding the same document, and opening a window with three such bodies
+// against three bare setHtml calls.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_richbody [repeats]
 
+#include "options/Language.h"
 #include "shared/BodyFormat.h"
+#include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichFormatBar.h"
+#include "widgets/richedit/RichMenuBar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTextTable>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -75,6 +84,55 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(double(values.size()) * share))];
+}
+
+// Times each key: the press and release delivered, then the editor's viewport painted.
+std::vector<double> typeInto(QTextEdit& edit, int keys)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(edit.document()->characterCount() / 2);
+    edit.setTextCursor(cursor);
+    edit.ensureCursorVisible();
+    std::vector<double> times;
+    QElapsedTimer timer;
+    for (int i = 0; i < keys; ++i) {
+        const QString text(QChar(u'a' + i % 26));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + i % 26, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + i % 26, Qt::NoModifier, text);
+        timer.start();
+        QApplication::sendEvent(edit.viewport(), &press);
+        QApplication::sendEvent(edit.viewport(), &release);
+        QApplication::processEvents();
+        edit.viewport()->repaint();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
+}
+
+// A window as the editors build it: menu bar, formatting bar and bodies.
+struct EditorWindow
+{
+    EditorWindow(ActionListRichEdit& list, const LanguageStrings& language, int bodies)
+    {
+        auto* layout = new QVBoxLayout(&window);
+        auto* bar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, list);
+        layout->addWidget(bar);
+        for (int i = 0; i < bodies; ++i) {
+            auto* body = new RichBodyEdit;
+            layout->addWidget(body);
+            bar->bindBody(body, i + 1);
+            edits.push_back(body);
+        }
+        RichMenuBar::install(window, list, language);
+    }
+    QWidget window;
+    std::vector<RichBodyEdit*> edits;
+};
+
 double milliseconds(const QElapsedTimer& timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -138,6 +196,57 @@ int main(int argc, char** argv)
         }
     }
 
+    // Typing: the same document in an editor window and in a bare QTextEdit, both shown.
+    ActionListRichEdit list;
+    LanguageStrings language;
+    const int keys = 100 * repeats;
+    std::vector<double> typed, typedBare;
+    {
+        EditorWindow editor(list, language, 1);
+        RichBodyEdit& body = *editor.edits.front();
+        body.clearBody();
+        QString error;
+        BodyFormat::fromBytes(*body.document(), stored, &error);
+        editor.window.resize(900, 700);
+        editor.window.show();
+        body.setFocus();
+        QApplication::processEvents();
+        typed = typeInto(body, keys);
+
+        QTextEdit bare;
+        bare.setHtml(source.document()->toHtml());
+        bare.resize(900, 640);
+        bare.show();
+        bare.setFocus();
+        QApplication::processEvents();
+        typedBare = typeInto(bare, keys);
+    }
+
+    // Opening: a window with three bodies loaded as the editors load them, against three bare setHtml calls.
+    std::vector<double> opened, openedBare;
+    const QString html = source.document()->toHtml();
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            EditorWindow editor(list, language, 3);
+            QString error;
+            for (RichBodyEdit* body : editor.edits) {
+                body->clearBody();
+                BodyFormat::fromBytes(*body->document(), stored, &error);
+                body->document()->setModified(false);
+                body->moveCursor(QTextCursor::Start);
+            }
+            opened.push_back(milliseconds(timer));
+        }
+        timer.start();
+        for (int j = 0; j < 3; ++j) {
+            QTextDocument bare;
+            bare.setHtml(html);
+        }
+        openedBare.push_back(milliseconds(timer));
+    }
+
     const auto report = [](const char* what, double ours, double bare) {
         std::printf("%-34s %8.1f ms  bare %8.1f ms  ratio %.2f\n", what, ours, bare, ours / bare);
     };
@@ -147,5 +256,9 @@ int main(int argc, char** argv)
     report("load (fromBytes / setHtml)", median(bodyLoad), median(bareLoad));
     report("save+load (goal: ratio < 1.30)", median(bodySave) + median(bodyLoad), median(bareSave) + median(bareLoad));
     report("editor load, laid out", median(editorLoad), median(bareLaidOut));
+    std::printf("typing, %d keys:\n", keys);
+    report("  key to repaint, median (goal < 1.20)", median(typed), median(typedBare));
+    report("  key to repaint, 99th percentile", percentile(typed, 0.99), percentile(typedBare, 0.99));
+    report("open window, three bodies", median(opened), median(openedBare));
     return 0;
 }
