@@ -178,7 +178,19 @@ void TestOptions::confirmWritesEveryKeyInOrder()
         else if (trimmed.contains(QLatin1Char('=')))
             keys.append(trimmed.section(QLatin1Char('='), 0, 0).trimmed());
     }
-    QStringList expected{"[MAIN]", "MainDefaultModual", "MainCloseMinApp", "MainReMaxPasswordNeed", "[CAL]"};
+    // The sync page writes its section first: it may keep the window open before anything else is written.
+    QStringList expected{"[SYNC]"};
+    for (const char* key :
+         {UserKeys::SyncServer, UserKeys::SyncUser, UserKeys::SyncEvents, UserKeys::SyncTasks, UserKeys::SyncInterval,
+          UserKeys::SyncAfterSave, UserKeys::SyncCertificate, UserKeys::SyncPlainHttp})
+        expected.append(QLatin1String(key));
+    expected << "[MAIN]"
+             << "MainDefaultModual"
+             << "MainCloseMinApp"
+             << "MainReMaxPasswordNeed"
+             << "MainBackupOnExit"
+             << "MainBackupKeep"
+             << "[CAL]";
     for (const char* day : UserKeys::CalWorkDays)
         expected.append(QLatin1String(day));
     expected << "CalStartTime"
