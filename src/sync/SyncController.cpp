@@ -2,6 +2,7 @@
 
 #include "options/Language.h"
 #include "shared/AppContext.h"
+#include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "storage/FDataModule.h"
 #include "storage/SyncStateStore.h"
@@ -61,7 +62,7 @@ SyncController::SyncController(AppContext& context, SyncPasswordAsker& asker, QO
     m_action = new QAction(this);
     m_action->setObjectName(QStringLiteral("SyncNow"));
     m_action->setText(text("Lang_Sync_Now"));
-    m_action->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    m_action->setIcon(Pictures::icon(QStringLiteral("view-refresh")));
     connect(m_action, &QAction::triggered, this, &SyncController::syncActionTriggered);
 }
 
