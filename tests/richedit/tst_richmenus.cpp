@@ -395,6 +395,11 @@ void TestRichMenus::menusHoldEveryCommand()
         QVERIFY2(file->actions().contains(list.action(QLatin1String(name))), name);
     // The formatting bar stays.
     QVERIFY(form->findChild<RichFormatBar*>());
+    // The template manager's body is served by its own list only (its context menu opens once).
+    RichBodyEdit* body = target();
+    focus(body);
+    QCOMPARE(list.editor(), body);
+    QCOMPARE(m_t->pf.actionListRichEdit().editor() == body, window != QLatin1String("template manager"));
 }
 
 void TestRichMenus::shortcutsReachTheirCommand_data()

@@ -257,8 +257,11 @@ ActionListRichEdit::ActionListRichEdit(QObject* parent) : QObject(parent)
 
     setPictures();
 
+    // A body served by another list (the template manager's own) is left to it: one context menu, one list.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (auto* body = qobject_cast<RichBodyEdit*>(now))
+        auto* body = qobject_cast<RichBodyEdit*>(now);
+        const QVariant owner = body ? body->property("richCommandList") : QVariant();
+        if (body && (!owner.isValid() || owner.value<QObject*>() == this))
             setEditor(body);
     });
     updateStates();
@@ -390,6 +393,8 @@ void ActionListRichEdit::setEditor(RichBodyEdit* editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     if (editor) {
+        if (!editor->property("richCommandList").isValid())
+            editor->setProperty("richCommandList", QVariant::fromValue<QObject*>(this));
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
             std::unique_ptr<QMenu> menu(popupMenu(*editor));

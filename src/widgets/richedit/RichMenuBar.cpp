@@ -112,6 +112,8 @@ RichBodyEdit* RichMenuBar::currentBody() const
 {
     if (m_current)
         return m_current;
+    if (auto* focused = qobject_cast<RichBodyEdit*>(m_window.focusWidget()))
+        return focused;
     return m_window.findChild<RichBodyEdit*>();
 }
 
