@@ -6,6 +6,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace {
 const QString kEventsName = QStringLiteral("daycairnLinkEvents");
 
@@ -337,15 +341,93 @@ QString PlanLinks::progressStatement()
 
 QHash<qint64, PlanProgress> PlanLinks::progressOfAll()
 {
+    // The same figures as progressStatement(), worked out once per period instead of once per plan: plans of
+    // one kind and period share their nested tasks, so a folder with many plans per period costs no more.
     QHash<qint64, PlanProgress> result;
-    DataSet rows;
-    if (!m_dm.OpenQueryInto(rows, progressStatement())) {
+    DataSet plans;
+    DataSet links;
+    if (!m_dm.OpenQueryInto(plans, QStringLiteral("SELECT PlanID, ModuleID, PlanStartDate, PlanEndDate FROM TPlan "
+                                                  "WHERE PlanID IN (SELECT PlanID FROM PlanTask) OR "
+                                                  "ModuleID BETWEEN 2 AND 5")) ||
+        !m_dm.OpenQueryInto(links, QStringLiteral("SELECT l.PlanID, l.TaskID, trim(t.TaskStatus) = '2' FROM PlanTask l "
+                                                  "JOIN TTask t ON t.TaskID = l.TaskID WHERE ") +
+                                       kCounted)) {
         m_lastError = m_dm.lastError();
         return result;
     }
-    result.reserve(rows.recordCount());
-    for (int r = 0; r < rows.recordCount(); ++r)
-        result.insert(rows.value(r, 0).toLongLong(), PlanProgress{rows.value(r, 1).toInt(), rows.value(r, 2).toInt()});
+    QHash<qint64, QList<qint64>> tasksOf;
+    QSet<qint64> finished;
+    for (int r = 0; r < links.recordCount(); ++r) {
+        const qint64 task = links.value(r, 1).toLongLong();
+        tasksOf[links.value(r, 0).toLongLong()].append(task);
+        if (links.value(r, 2).toInt() == 1)
+            finished.insert(task);
+    }
+    struct Plan
+    {
+        qint64 id;
+        int kind;
+        QString first;
+        QString last;
+    };
+    // Plans with tasks by kind, in order of their first day, to find those starting within a period.
+    std::array<std::vector<Plan>, PlanKind::Day + 1> byKind;
+    std::vector<Plan> all;
+    for (int r = 0; r < plans.recordCount(); ++r) {
+        Plan plan{plans.value(r, 0).toLongLong(), plans.value(r, 1).toInt(), plans.value(r, 2).toString(),
+                  plans.value(r, 3).toString()};
+        all.push_back(plan);
+        if (PlanKind::isKnown(plan.kind) && !plan.first.isEmpty() && tasksOf.contains(plan.id))
+            byKind[static_cast<std::size_t>(plan.kind)].push_back(plan);
+    }
+    for (auto& list : byKind)
+        std::sort(list.begin(), list.end(), [](const Plan& a, const Plan& b) { return a.first < b.first; });
+    struct Nested
+    {
+        QSet<qint64> tasks;
+        PlanProgress progress;
+    };
+    QHash<QString, Nested> nestedOf; // by kind and period
+    for (const Plan& plan : all) {
+        QSet<qint64> own;
+        for (qint64 task : tasksOf.value(plan.id))
+            own.insert(task);
+        const bool holds =
+            plan.kind >= PlanKind::Year && plan.kind < PlanKind::Day && !plan.first.isEmpty() && !plan.last.isEmpty();
+        const Nested* nested = nullptr;
+        if (holds) {
+            const QString key = QString::number(plan.kind) + plan.first + plan.last;
+            auto it = nestedOf.find(key);
+            if (it == nestedOf.end()) {
+                Nested found;
+                QSet<qint64>& tasks = found.tasks;
+                for (int kind = plan.kind + 1; kind <= PlanKind::Day; ++kind) {
+                    const auto& list = byKind[static_cast<std::size_t>(kind)];
+                    auto at = std::lower_bound(list.begin(), list.end(), plan.first,
+                                               [](const Plan& p, const QString& day) { return p.first < day; });
+                    for (; at != list.end() && at->first <= plan.last; ++at) {
+                        for (qint64 task : tasksOf.value(at->id))
+                            tasks.insert(task);
+                    }
+                }
+                for (qint64 task : tasks) {
+                    ++found.progress.counted;
+                    found.progress.finished += finished.contains(task) ? 1 : 0;
+                }
+                it = nestedOf.insert(key, found);
+            }
+            nested = &it.value();
+        }
+        PlanProgress progress = nested ? nested->progress : PlanProgress{};
+        for (qint64 task : own) {
+            if (nested && nested->tasks.contains(task))
+                continue;
+            ++progress.counted;
+            progress.finished += finished.contains(task) ? 1 : 0;
+        }
+        if (progress.counted > 0)
+            result.insert(plan.id, progress);
+    }
     return result;
 }
 
