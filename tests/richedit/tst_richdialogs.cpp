@@ -288,10 +288,13 @@ void TestRichDialogs::rightClickClearsSelection()
     m_body->resize(300, 120);
     m_body->show();
     m_body->setPlainText(QStringLiteral("some words to select"));
-    m_body->selectAll();
+    // A right click outside the selection ("select" selected, "some" clicked) moves the caret there.
+    m_body->moveCursor(QTextCursor::End);
+    m_body->moveCursor(QTextCursor::StartOfWord, QTextCursor::KeepAnchor);
     QVERIFY(m_body->textCursor().hasSelection());
     QTest::mouseClick(m_body->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     QVERIFY(!m_body->textCursor().hasSelection());
+    QVERIFY(m_body->textCursor().position() < 4);
     QCOMPARE(m_body->toPlainText(), QStringLiteral("some words to select"));
 }
 

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -264,6 +265,7 @@ private Q_SLOTS:
     void commandChangesFixture_data();
     void commandChangesFixture();
     void keyboardOnlyFormatting();
+    void rightClickKeepsSelection();
     void printsCurrentBodyToPdf_data();
     void printsCurrentBodyToPdf();
 
@@ -537,6 +539,33 @@ void TestRichMenus::keyboardOnlyFormatting()
     QVERIFY(bar->buttons().first()->isEnabled());
     QTest::keyClick(bar->buttons().first(), Qt::Key_Space);
     QVERIFY(formatAt(*body, QStringLiteral("bold")).fontWeight() != QFont::Bold);
+}
+
+// A right click inside the selection keeps it; outside, the caret moves to the place clicked.
+void TestRichMenus::rightClickKeepsSelection()
+{
+    QVERIFY(open(QStringLiteral("task editor")));
+    RichBodyEdit* body = target();
+    focus(body);
+    fillFixture(*body);
+    place(*body, QStringLiteral("word"));
+    const auto rightPress = [body](int position) {
+        QTextCursor at(body->document());
+        at.setPosition(position);
+        const QPointF point = body->cursorRect(at).center() + QPointF(1, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, point, body->viewport()->mapToGlobal(point), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(body->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, body->viewport()->mapToGlobal(point), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(body->viewport(), &release);
+    };
+    rightPress(find(*body, QStringLiteral("beta")) + 1);
+    QCOMPARE(body->textCursor().selectedText(), QStringLiteral("beta"));
+    const int delta = find(*body, QStringLiteral("delta"));
+    rightPress(delta + 2);
+    QVERIFY(!body->textCursor().hasSelection());
+    QVERIFY(std::abs(body->textCursor().position() - (delta + 2)) <= 1);
 }
 
 void TestRichMenus::printsCurrentBodyToPdf_data()

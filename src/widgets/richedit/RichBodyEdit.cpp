@@ -483,12 +483,14 @@ void RichBodyEdit::focusOutEvent(QFocusEvent* event)
 
 void RichBodyEdit::mousePressEvent(QMouseEvent* event)
 {
+    // A right click inside the selection keeps it for the context menu (cut, copy, merge cells); elsewhere
+    // it moves the caret to the place clicked, so that the menu is built for that place.
     if (event->button() == Qt::RightButton) {
-        QTextCursor cursor = textCursor();
-        if (cursor.hasSelection()) {
-            cursor.clearSelection();
-            setTextCursor(cursor);
-        }
+        const QTextCursor current = textCursor();
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        const bool inside = current.hasSelection() && at >= current.selectionStart() && at <= current.selectionEnd();
+        if (!inside)
+            setTextCursor(cursorForPosition(event->position().toPoint()));
     }
     QTextEdit::mousePressEvent(event);
 }
