@@ -40,7 +40,7 @@ void TestLanguage::builtInTextsBeforeLoad()
     QCOMPARE(strings.code(), QStringLiteral("chs"));
     QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Passowrd")), QStringLiteral("Passowrd"));
     QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Play Type"));
-    QCOMPARE(LanguageStrings::keys().size(), size_t(171));
+    QCOMPARE(LanguageStrings::keys().size(), size_t(361));
 }
 
 void TestLanguage::shippedLanguages_data()
