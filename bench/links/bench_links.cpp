@@ -227,22 +227,12 @@ int main(int argc, char* argv[])
     int bareRows = 0;
     int bareFigures = 0;
     const double bareList = medianMs([&] { bareRows = bareQuery(database, sql); });
-    // The bare statement pairs every plan with each plan nested in it: timed once, it is slow on many plans.
-    QElapsedTimer bareTimer;
-    bareTimer.start();
-    bareFigures = bareQuery(database, aggregate);
-    const double bareAggregate = static_cast<double>(bareTimer.nsecsElapsed()) / 1e6;
     PlanLinks store(dm);
     const double progressAll = medianMs([&] { store.progressOfAll(); });
-    std::printf("plan list with progress: %d plans listed, %d with a bar (list query %d rows, aggregate %d rows)\n",
-                listed, withBar, bareRows, bareFigures);
-    std::printf("  BuildPlanList with progress  %8.1f ms (median of %d)\n", list, kRuns);
-    std::printf("  bare list query              %8.1f ms\n", bareList);
-    std::printf("  bare aggregate statement     %8.1f ms\n", bareAggregate);
-    std::printf("  progressOfAll alone          %8.1f ms  ratio to bare aggregate %.2f\n", progressAll,
-                progressAll / bareAggregate);
-    std::printf("  ratio list+progress / (bare list + bare aggregate) %.2f\n", list / (bareList + bareAggregate));
-
+    std::printf("  BuildPlanList with progress  %8.1f ms (median of %d)\n  bare list query              %8.1f ms\n"
+                "  progressOfAll alone          %8.1f ms\n",
+                list, kRuns, bareList, progressAll);
+    std::fflush(stdout);
     // A status change of a task serving a day plan, to the updated progress of every plan above it.
     DataSet pick;
     dm.OpenQueryInto(pick, QStringLiteral("SELECT l.TaskID FROM PlanTask l JOIN TPlan p ON p.PlanID = l.PlanID "
@@ -259,6 +249,21 @@ int main(int argc, char* argv[])
     std::printf("status change of one task (%d plans above it)\n  write and progress shown  %8.2f ms\n"
                 "  progress of the plans above alone %8.2f ms\n",
                 above, change, alone);
+    std::fflush(stdout);
+    // The bare statement pairs every plan with each plan nested in it: timed once, it is slow on many plans.
+    QElapsedTimer bareTimer;
+    bareTimer.start();
+    bareFigures = bareQuery(database, aggregate);
+    const double bareAggregate = static_cast<double>(bareTimer.nsecsElapsed()) / 1e6;
+    std::printf("plan list with progress: %d plans listed, %d with a bar (list query %d rows, aggregate %d rows)\n",
+                listed, withBar, bareRows, bareFigures);
+    std::printf("  BuildPlanList with progress  %8.1f ms (median of %d)\n", list, kRuns);
+    std::printf("  bare list query              %8.1f ms\n", bareList);
+    std::printf("  bare aggregate statement     %8.1f ms\n", bareAggregate);
+    std::printf("  progressOfAll alone          %8.1f ms  ratio to bare aggregate %.2f\n", progressAll,
+                progressAll / bareAggregate);
+    std::printf("  ratio list+progress / (bare list + bare aggregate) %.2f\n", list / (bareList + bareAggregate));
+
     dm.CloseDatabase();
     return 0;
 }
