@@ -59,11 +59,11 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
     RichMenuBar::install(*this, context.pf.actionListRichEdit(), context.language);
     m_formatBar->DisableFormatting();
 
-    connect(m_ui->ButtonSave, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveClick);
-    connect(m_ui->ButtonSaveClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveCloseClick);
     m_tasksPanel = new PlanTasksPanel(context, this);
     m_ui->AdvOfficePager1->addTab(m_tasksPanel, context.language.text(QStringLiteral("Lang_Links_Tasks")));
 
+    connect(m_ui->ButtonSave, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveClick);
+    connect(m_ui->ButtonSaveClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonSaveCloseClick);
     connect(m_ui->ButtonDel, &QToolButton::clicked, this, &TPlanAllForm::ButtonDelClick);
     connect(m_ui->ButtonClose, &QToolButton::clicked, this, &TPlanAllForm::ButtonCloseClick);
     connect(m_ui->ButtonHelp, &QToolButton::clicked, this, [this] { m_context.pf.ShowHelpTopic(HelpTopic::PlanEdit); });
@@ -146,12 +146,10 @@ void TPlanAllForm::ComputePlanPeriod(const QDate& date)
 {
     m_period = ::ComputePlanPeriod(m_kind, date, kindName());
     m_ui->PlanTimeDis->setText(m_period.line);
+    showPlanTasks();
     m_ui->PlanTimeDis->setCursorPosition(0);
 }
-    showPlanTasks();
 
-void TPlanAllForm::showEvent(QShowEvent* event)
-{
 void TPlanAllForm::showPlanTasks()
 {
     bool saved = false;
@@ -159,6 +157,8 @@ void TPlanAllForm::showPlanTasks()
     m_tasksPanel->setPlan(saved ? id : -1, m_period);
 }
 
+void TPlanAllForm::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
@@ -201,11 +201,11 @@ bool TPlanAllForm::loadPlan(const QString& planId)
     if (m_kind != PlanKind::Life)
         m_planDate = DateText::toDateTime(row.fieldText(QStringLiteral("PlanTime"))).date();
     m_planId = row.fieldText(QStringLiteral("PlanID")).trimmed();
-    m_ui->PlanTitle->setText(row.fieldText(QStringLiteral("PlanTitle")).trimmed());
-    const QString status = row.fieldText(QStringLiteral("PlanStatus"));
     m_period.first = DateText::toDateTime(row.fieldText(QStringLiteral("PlanStartDate"))).date();
     m_period.last = DateText::toDateTime(row.fieldText(QStringLiteral("PlanEndDate"))).date();
     showPlanTasks();
+    m_ui->PlanTitle->setText(row.fieldText(QStringLiteral("PlanTitle")).trimmed());
+    const QString status = row.fieldText(QStringLiteral("PlanStatus"));
     bool known = false;
     const int code = status.trimmed().toInt(&known);
     if (known && code >= 0 && code < m_ui->PlanStatus->count()) {
@@ -300,10 +300,10 @@ bool TPlanAllForm::SavePlan()
     // A later save of a new plan updates the row this one added.
     if (id.isEmpty()) {
         m_planId = QString::number(rowId);
-    m_modified = QStringLiteral("0");
-    SignalPlanList();
         showPlanTasks();
     }
+    m_modified = QStringLiteral("0");
+    SignalPlanList();
     return true;
 }
 

@@ -33,12 +33,12 @@ void setUpDateBox(QDateEdit* box)
     box->setDate(kNoDate);
 }
 
-QVariant dateValue(const QDateEdit* box)
 QDate shownDate(const QDateEdit* box)
 {
     return box->date() == kNoDate ? QDate() : box->date();
 }
 
+QVariant dateValue(const QDateEdit* box)
 {
     if (box->text().trimmed().isEmpty() || box->date() == kNoDate)
         return QVariant(QMetaType(QMetaType::QString));
@@ -103,12 +103,12 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     TaskCodes::selectCode(*m_ui->TaskPRI, QStringLiteral("1"));
     TaskCodes::selectCode(*m_ui->TaskStatus, QStringLiteral("0"));
     TaskCodes::selectCode(*m_ui->AimRelate, QStringLiteral("0"));
-
-    SetModified(QStringLiteral("False"));
     m_ownAimRelate = QStringLiteral("0");
     m_plans = new TaskPlansBox(m_context.dm, language, this);
     m_ui->AdvOfficePager1->addTab(m_plans, language.text(QStringLiteral("Lang_Links_Plans")));
     m_plans->setDates(shownDate(m_ui->TaskStartDate), shownDate(m_ui->TaskEndDate));
+
+    SetModified(QStringLiteral("False"));
     SetTaskCaptions();
     m_formatBar->DisableFormatting();
     LoadTaskTemplates();
@@ -125,8 +125,6 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     connect(m_ui->cbAllDayEvent, &QCheckBox::toggled, this, changed);
     for (QComboBox* box : {m_ui->TaskType, m_ui->TaskPRI, m_ui->TaskStatus, m_ui->AimRelate})
         connect(box, &QComboBox::currentIndexChanged, this, changed);
-
-    connect(m_ui->TaskStartDateToday, &QToolButton::clicked, this,
     // A task that serves a plan is aim related; the user's own choice is kept for when it serves none.
     connect(m_ui->AimRelate, &QComboBox::currentIndexChanged, this, [this] {
         if (m_ui->AimRelate->isEnabled())
@@ -139,6 +137,8 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     for (QDateEdit* box : {m_ui->TaskStartDate, m_ui->TaskEndDate})
         connect(box, &QDateEdit::dateChanged, this,
                 [this] { m_plans->setDates(shownDate(m_ui->TaskStartDate), shownDate(m_ui->TaskEndDate)); });
+
+    connect(m_ui->TaskStartDateToday, &QToolButton::clicked, this,
             [this] { m_ui->TaskStartDate->setDate(m_context.clock.today()); });
     connect(m_ui->TaskEndDateToday, &QToolButton::clicked, this,
             [this] { m_ui->TaskEndDate->setDate(m_context.clock.today()); });
@@ -234,9 +234,9 @@ void TTaskFormModify::LoadTask(const TableRow& row)
         m_ui->StartTime->setTime(start.time());
     if (end.isValid())
         m_ui->EndTime->setTime(end.time());
+    m_ui->AimRelate->setEnabled(true);
     TaskCodes::selectCode(*m_ui->AimRelate, row.fieldText(QStringLiteral("AimRelate")).trimmed());
     TaskCodes::selectCode(*m_ui->TaskType, row.fieldText(QStringLiteral("TaskType")).trimmed());
-    m_ui->AimRelate->setEnabled(true);
     TaskCodes::selectCode(*m_ui->TaskPRI, row.fieldText(QStringLiteral("TaskPRI")).trimmed());
     TaskCodes::selectCode(*m_ui->TaskStatus, row.fieldText(QStringLiteral("TaskStatus")).trimmed());
     // The task's own bodies replace the templates, an empty field included.
@@ -247,8 +247,6 @@ void TTaskFormModify::LoadTask(const TableRow& row)
          {m_ui->TaskAnalysis, QStringLiteral("TaskAnalysis"), l.text(QStringLiteral("Lang_Task_Analysis"))},
          {m_ui->TaskZJ, QStringLiteral("ZJ1"), l.text(QStringLiteral("Lang_Task_ZJ"))}},
         m_context.prompter);
-}
-
     m_plans->loadTask(m_taskId.toLongLong());
     showAimRelate();
 }
@@ -272,6 +270,8 @@ void TTaskFormModify::showAimRelate()
         TaskCodes::selectCode(*m_ui->AimRelate, m_ownAimRelate);
         m_ui->AimRelate->setEnabled(true);
     }
+}
+
 QString TTaskFormModify::saveError(const char* code) const
 {
     return m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + QLatin1String(code);
@@ -319,11 +319,11 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
             !SaveBodyToField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1")) || !row.post())
             throw DataError(row.lastError().toStdString());
         rowId = row.rowId();
-        saved = work.commit();
-    } catch (const std::exception&) {
         // The plans the task serves are saved with it.
         if (!m_plans->save(rowId))
             throw DataError(m_context.dm.lastError().toStdString());
+        saved = work.commit();
+    } catch (const std::exception&) {
         saved = false;
     }
     if (!saved) {
@@ -333,16 +333,16 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
     // A new task remembers the row its first save added, so that later saves update it.
     if (m_taskId.isEmpty())
         m_taskId = QString::number(rowId);
-    SetModified(QStringLiteral("False"));
-    RefreshTaskQuery();
     const QList<qint64> plansMoved = m_plans->changedPlans();
     m_plans->markSaved();
-    return SaveResult::Saved;
+    SetModified(QStringLiteral("False"));
     // Its state may have moved the progress of the plans it serves, and of those it joined or left.
     LinkEvents& events = LinkEvents::of(m_context.dm);
     if (!plansMoved.isEmpty())
         Q_EMIT events.plansChanged(plansMoved);
     Q_EMIT events.tasksChanged({rowId});
+    RefreshTaskQuery();
+    return SaveResult::Saved;
 }
 
 void TTaskFormModify::ButtonSaveClick()
@@ -382,10 +382,10 @@ void TTaskFormModify::ButtonDelClick()
             return;
         }
         SetModified(QStringLiteral("False"));
-    }
-    RefreshTaskQuery();
         // Its links went with it: the progress of its plans is worked out again.
         Q_EMIT LinkEvents::of(dm).linksReset();
+    }
+    RefreshTaskQuery();
     closeWindow();
 }
 
