@@ -244,7 +244,7 @@ int priorityOf(const QString& code)
     return 0;
 }
 
-icalproperty_status todoStatusOf(const QString& code)
+icalproperty_status vtodoStatusOf(const QString& code)
 {
     if (code == QLatin1StringView("1"))
         return ICAL_STATUS_INPROCESS;
@@ -309,7 +309,7 @@ struct ICalWriter::Private
     }
 
     icalcomponent* event(const ICalRecord& record, const QVariantHash& row, bool master) const;
-    icalcomponent* todo(const ICalRecord& record) const;
+    icalcomponent* vtodo(const ICalRecord& record) const;
     icalcomponent* journal(const ICalRecord& record) const;
 };
 
@@ -394,8 +394,8 @@ QByteArray ICalWriter::components(const ICalRecord& record) const
             out += componentText(occurrence.get());
         }
     } else if (record.kind == ICalResources::Tasks) {
-        Component todo(d->todo(record));
-        out += componentText(todo.get());
+        Component vtodo(d->vtodo(record));
+        out += componentText(vtodo.get());
     } else {
         Component journal(d->journal(record));
         out += componentText(journal.get());
@@ -463,7 +463,7 @@ icalcomponent* ICalWriter::Private::event(const ICalRecord& record, const QVaria
     return c;
 }
 
-icalcomponent* ICalWriter::Private::todo(const ICalRecord& record) const
+icalcomponent* ICalWriter::Private::vtodo(const ICalRecord& record) const
 {
     const QVariantHash& row = record.row;
     icalcomponent* c = icalcomponent_new(ICAL_VTODO_COMPONENT);
@@ -489,7 +489,7 @@ icalcomponent* ICalWriter::Private::todo(const ICalRecord& record) const
     else
         addOwn(c, row, "TaskPRI");
     const QString status = col(row, "TaskStatus").trimmed();
-    const icalproperty_status standard = todoStatusOf(status);
+    const icalproperty_status standard = vtodoStatusOf(status);
     if (standard != ICAL_STATUS_NONE)
         icalcomponent_add_property(c, icalproperty_new_status(standard));
     if (standard == ICAL_STATUS_COMPLETED)
@@ -628,15 +628,15 @@ bool isRead(icalcomponent_kind kind, const QByteArray& name)
                                            "X-ALT-DESC",    "X-LIC-ERROR", "X-LIC-LOCATION"};
     static const QList<QByteArray> kEvent{"LOCATION", "DTEND",         "DURATION", "RRULE",
                                           "EXDATE",   "RECURRENCE-ID", "TRANSP",   "X-MICROSOFT-CDO-BUSYSTATUS"};
-    static const QList<QByteArray> kTodo{"LOCATION",         "DUE",      "DURATION", "PRIORITY", "STATUS",
-                                         "PERCENT-COMPLETE", "COMPLETED"};
+    static const QList<QByteArray> kVTodo{"LOCATION",         "DUE",      "DURATION", "PRIORITY", "STATUS",
+                                          "PERCENT-COMPLETE", "COMPLETED"};
     static const QList<QByteArray> kJournal{"STATUS"};
     if (kCommon.contains(name) || name.startsWith(kOwnPrefix))
         return true;
     if (kind == ICAL_VEVENT_COMPONENT)
         return kEvent.contains(name);
     if (kind == ICAL_VTODO_COMPONENT)
-        return kTodo.contains(name);
+        return kVTodo.contains(name);
     return kJournal.contains(name);
 }
 
@@ -823,7 +823,7 @@ struct ICalReader::Private
     WallTime readTime(icalcomponent_kind kind, icalproperty* p);
     bool eventRow(icalcomponent* c, QVariantHash& row, WallTime& start, WallTime& end, QString* error, int line);
     bool event(Group& group, ICalRecord& record, QString* error);
-    bool todo(Group& group, ICalRecord& record, QString* error);
+    bool vtodo(Group& group, ICalRecord& record, QString* error);
     bool journal(Group& group, ICalRecord& record, QString* error);
     void noteUnread(icalcomponent* c);
     QVariant mainBody(icalcomponent* c, const OwnFields& own, const char* column);
@@ -955,7 +955,7 @@ bool ICalReader::finish(QList<ICalRecord>& records, QString* error)
         if (group->kind == ICAL_VEVENT_COMPONENT)
             ok = d->event(*group, record, error);
         else if (group->kind == ICAL_VTODO_COMPONENT)
-            ok = d->todo(*group, record, error);
+            ok = d->vtodo(*group, record, error);
         else
             ok = d->journal(*group, record, error);
         if (!ok)
@@ -1359,7 +1359,7 @@ bool ICalReader::Private::event(Group& group, ICalRecord& record, QString* error
     return true;
 }
 
-bool ICalReader::Private::todo(Group& group, ICalRecord& record, QString* /*error*/)
+bool ICalReader::Private::vtodo(Group& group, ICalRecord& record, QString*)
 {
     record.kind = ICalResources::Tasks;
     icalcomponent* c = group.master.get();

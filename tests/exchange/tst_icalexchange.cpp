@@ -436,7 +436,7 @@ void TestICalExchange::seriesOfAnotherProducer()
 
 void TestICalExchange::reimportUpdatesByUid()
 {
-    const QByteArray first = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Buy milk\r\nPRIORITY:1\r\n"
+    const QByteArray first = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:task-1\r\nSUMMARY:Buy milk\r\nPRIORITY:1\r\n"
                              "STATUS:IN-PROCESS\r\nDUE;VALUE=DATE:20240310\r\nEND:VTODO\r\n" +
                              vevent("DTSTART:20240304T120000\r\nSUMMARY:Lunch\r\n").mid(15);
     QCOMPARE(importData(first), ICalOutcome::Done);
