@@ -2,7 +2,8 @@
 // exceptions and changed occurrences): reload; the month view, the week view and the move to the next month
 // in the scheduler control reading from the store; the expansion of the series for a month by the store
 // against a bare libical expansion of the same rules, in the same run; one write with its resync.
-// Usage: QT_QPA_PLATFORM=offscreen bench_calendar [PROGRAM_FOLDER] (default: ../bin beside the executable)
+// Usage: QT_QPA_PLATFORM=offscreen bench_calendar [--tsv] [PROGRAM_FOLDER] (default: ../bin beside the executable)
+#include "RawFloor.h"
 #include "SchedulerBench.h"
 #include "calendar/CalendarStore.h"
 #include "calendar/Recurrence.h"
@@ -222,8 +223,10 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
-    const QString builtProgram = argc > 1
-                                     ? QString::fromLocal8Bit(argv[1])
+    const bool tsv = RawFloor::tsvWanted(argc, argv);
+    const QList<QByteArray> arguments = RawFloor::plainArguments(argc, argv);
+    const QString builtProgram = !arguments.isEmpty()
+                                     ? QString::fromLocal8Bit(arguments.first())
                                      : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
     ProgramSettings program(builtProgram);
     QTemporaryDir root;
@@ -313,11 +316,18 @@ int main(int argc, char* argv[])
     const double cold = median(coldTimes);
     const double bare = medianMs([&] { bareOccurrences = bareExpansion(rules, monthStart, monthEnd); });
 
+    if (tsv) {
+        RawFloor::tsvLine("calendar.month", median(fromStore.month), 0, "ms", 16);
+        RawFloor::tsvLine("calendar.week", median(fromStore.week), 0, "ms", 16);
+        RawFloor::tsvLine("calendar.nextmonth", median(fromStore.nextMonth), 0, "ms", 16);
+        RawFloor::tsvLine("calendar.series", storeExpansion, bare, "ms", 1.5);
+        return 0;
+    }
     std::printf("%d items and %d series (%lld rows), median of %d runs, milliseconds\n", kItems, kSeries,
                 static_cast<long long>(kItems + series.size()), kRuns);
     std::printf("reload:                 %8.2f\n", reload);
     std::printf("  the query alone:      %8.2f\n", query);
-    std::printf("views over the store (goal under 50), and over a sorted copy of its items:\n");
+    std::printf("views over the store (goal under 16), and over a sorted copy of its items:\n");
     std::printf("month view:             %8.2f   %8.2f\n", median(fromStore.month), median(fromSnapshot.month));
     std::printf("week view:              %8.2f   %8.2f\n", median(fromStore.week), median(fromSnapshot.week));
     std::printf("next month:             %8.2f   %8.2f\n", median(fromStore.nextMonth), median(fromSnapshot.nextMonth));

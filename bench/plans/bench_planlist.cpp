@@ -1,6 +1,8 @@
 // Times the plan list over 20,000 plans: ApplyPlanFilter (settings written, statement run, list filled)
-// against the bare SQLite query of the same statement, in the same run.
-// Usage: bench_planlist [PROGRAM_FOLDER] (default: ../bin beside the executable)
+// against the same statement stepped through SQLite's C interface with every column read (the raw floor) and
+// through the Qt driver, in the same run.
+// Usage: bench_planlist [--tsv] [PROGRAM_FOLDER] (default: ../bin beside the executable)
+#include "RawFloor.h"
 #include "options/Language.h"
 #include "plans/PlanFrameList.h"
 #include "plans/PlanListModel.h"
@@ -99,8 +101,10 @@ int bareQuery(const QString& path, const QString& sql)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QString builtProgram = argc > 1
-                                     ? QString::fromLocal8Bit(argv[1])
+    const bool tsv = RawFloor::tsvWanted(argc, argv);
+    const QList<QByteArray> arguments = RawFloor::plainArguments(argc, argv);
+    const QString builtProgram = !arguments.isEmpty()
+                                     ? QString::fromLocal8Bit(arguments.first())
                                      : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin"));
     QTemporaryDir root;
     ProgramSettings program(builtProgram);
@@ -171,14 +175,20 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
     });
     int bareRows = 0;
-    const double bare = medianMs([&] { bareRows = bareQuery(database, sql); });
-    std::printf("  BuildPlanList alone %.1f ms\n", medianMs([&] { frame->BuildPlanList(); }));
-    std::printf("  OpenQuery alone %.1f ms\n", medianMs([&] { dm.OpenQuery(sql); }));
-    std::printf("  query of the rows no filter places %.1f ms\n",
-                medianMs([&] { dm.OpenQuery(UnplacedPlansStatement()); }));
-    std::printf("all plans: listed %d (query %d rows)\n", listed, bareRows);
-    std::printf("  ApplyPlanFilter  %8.1f ms (median of %d)\n  bare query       %8.1f ms\n  ratio            %8.2f\n",
-                filter, kRuns, bare, filter / bare);
+    const double raw = medianMs([&] { bareRows = RawFloor::rawRows(dm.nativeHandle(), sql); });
+    if (tsv) {
+        RawFloor::tsvLine("plans.all", filter, raw, "ms", 1.3);
+    } else {
+        const double bare = medianMs([&] { bareQuery(database, sql); });
+        std::printf("  BuildPlanList alone %.1f ms\n", medianMs([&] { frame->BuildPlanList(); }));
+        std::printf("  OpenQuery alone %.1f ms\n", medianMs([&] { dm.OpenQuery(sql); }));
+        std::printf("  query of the rows no filter places %.1f ms\n",
+                    medianMs([&] { dm.OpenQuery(UnplacedPlansStatement()); }));
+        std::printf("all plans: listed %d (query %d rows)\n", listed, bareRows);
+        std::printf("  ApplyPlanFilter  %8.1f ms (median of %d)\n  raw floor        %8.1f ms\n  ratio            "
+                    "%8.2f\n  Qt driver        %8.1f ms\n",
+                    filter, kRuns, raw, filter / raw, bare);
+    }
 
     // The week of the plan date only: few rows, the statement's own cost dominates.
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -195,12 +205,18 @@ int main(int argc, char* argv[])
         frame->ApplyPlanFilter();
         QApplication::processEvents();
     });
-    const double weekBare = medianMs([&] { bareRows = bareQuery(database, weekSql); });
-    std::printf("  BuildPlanList alone %.1f ms\n", medianMs([&] { frame->BuildPlanList(); }));
-    std::printf("  OpenQuery alone %.1f ms\n", medianMs([&] { dm.OpenQuery(weekSql); }));
-    std::printf(
-        "week filter: %d rows\n  ApplyPlanFilter  %8.1f ms\n  bare query       %8.1f ms\n  ratio            %8.2f\n",
-        bareRows, weekFilter, weekBare, weekFilter / weekBare);
+    const double weekRaw = medianMs([&] { bareRows = RawFloor::rawRows(dm.nativeHandle(), weekSql); });
+    if (tsv) {
+        RawFloor::tsvLine("plans.week", weekFilter, weekRaw, "ms", 1.3);
+    } else {
+        const double weekBare = medianMs([&] { bareQuery(database, weekSql); });
+        std::printf("  BuildPlanList alone %.1f ms\n", medianMs([&] { frame->BuildPlanList(); }));
+        std::printf("  OpenQuery alone %.1f ms\n", medianMs([&] { dm.OpenQuery(weekSql); }));
+        std::printf(
+            "week filter: %d rows\n  ApplyPlanFilter  %8.1f ms\n  raw floor        %8.1f ms\n  ratio            "
+            "%8.2f\n  Qt driver        %8.1f ms\n",
+            bareRows, weekFilter, weekRaw, weekFilter / weekRaw, weekBare);
+    }
     dm.CloseDatabase();
     return 0;
 }

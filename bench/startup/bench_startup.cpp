@@ -1,7 +1,8 @@
 // Times the start of Daycairn: the program started to its login window drawn, against a bare Qt program that shows
 // one dialog (goal: under 2x); the login to the main window drawn over 100,000 tasks and 20,000 calendar items, with
 // its parts; a month of 2,000 items printed to PDF.
-// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_startup [tasks] [items]
+// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_startup [--tsv] [tasks] [items]
+#include "RawFloor.h"
 #include "TestContext.h"
 
 #include "calendar/CalendarPrinter.h"
@@ -82,7 +83,7 @@ void untilPainted(QWidget& widget)
     widget.removeEventFilter(&watcher);
 }
 
-void startUp()
+void startUp(bool tsv)
 {
     constexpr int Runs = 7;
     // One start of each first, so that both find the libraries in the page cache.
@@ -95,11 +96,15 @@ void startUp()
         bare.push_back(startToShown(QStringLiteral(BARE_FILE)));
     }
     if (*std::min_element(program.begin(), program.end()) < 0 || *std::min_element(bare.begin(), bare.end()) < 0) {
-        std::printf("start-up: a program did not report its window\n");
+        std::fprintf(stderr, "start-up: a program did not report its window\n");
         return;
     }
     const double p = median(program);
     const double b = median(bare);
+    if (tsv) {
+        RawFloor::tsvLine("startup.login", p, b, "ms", 2);
+        return;
+    }
     std::printf("start to login window: %.1f ms, bare Qt dialog %.1f ms, ratio %.2f (goal < 2), median of %d\n", p, b,
                 p / b, Runs);
 }
@@ -118,7 +123,7 @@ bool makeSampleData(const TestContext& t, const QString& folder, int tasks, int 
     return false;
 }
 
-void login(int tasks, int items)
+void login(int tasks, int items, bool tsv)
 {
     TestContext t;
     const QString folder = t.folders.dataFolder() + QStringLiteral("/bench");
@@ -126,7 +131,9 @@ void login(int tasks, int items)
     made.start();
     if (!makeSampleData(t, folder, tasks, items))
         return;
-    std::printf("sample data: %d tasks, %d calendar items (%.0f s to make)\n", tasks, items, made.elapsed() / 1000.0);
+    if (!tsv)
+        std::printf("sample data: %d tasks, %d calendar items (%.0f s to make)\n", tasks, items,
+                    made.elapsed() / 1000.0);
 
     // The parts of a login, each on its own (the data module has one connection: they run first, then close it).
     const QString database = folder + QStringLiteral("/dcrndb.sp");
@@ -164,11 +171,19 @@ void login(int tasks, int items)
     whole.start();
     form.findChild<QPushButton*>(QStringLiteral("RzButtonLogin"))->click();
     if (!form.mainForm()) {
-        std::printf("login failed: %s\n", qPrintable(t.prompter.messages.join(QLatin1Char(' '))));
+        std::fprintf(stderr, "login failed: %s\n", qPrintable(t.prompter.messages.join(QLatin1Char(' '))));
         return;
     }
     untilPainted(*form.mainForm());
     const double total = double(whole.nsecsElapsed()) / 1e6;
+    if (tsv) {
+        RawFloor::tsvLine("startup.main", total, 0, "ms", 1000);
+        RawFloor::tsvPart("startup.main.open", open, "ms");
+        RawFloor::tsvPart("startup.main.password", password, "ms");
+        RawFloor::tsvPart("startup.main.window", construct, "ms");
+        RawFloor::tsvPart("startup.main.paint", shown, "ms");
+        return;
+    }
 
     std::printf("login to main window drawn: %.1f ms\n", total);
     std::printf("  open database %.1f ms, password check %.1f ms, main window made %.1f ms, first show and paint "
@@ -248,10 +263,13 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
-    const int tasks = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    const int items = argc > 2 ? QByteArray(argv[2]).toInt() : 20000;
-    startUp();
-    printMonth();
-    login(tasks, items);
+    const bool tsv = RawFloor::tsvWanted(argc, argv);
+    const QList<QByteArray> sizes = RawFloor::plainArguments(argc, argv);
+    const int tasks = sizes.size() > 0 ? sizes.at(0).toInt() : 100000;
+    const int items = sizes.size() > 1 ? sizes.at(1).toInt() : 20000;
+    startUp(tsv);
+    if (!tsv)
+        printMonth();
+    login(tasks, items, tsv);
     return 0;
 }

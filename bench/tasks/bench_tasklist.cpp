@@ -1,6 +1,8 @@
 // Times the task list on 100,000 tasks: ApplyTaskFilter from the call to a filled model ("All" and "Month")
-// against the bare SQLite run of the same statement with every row fetched, and grouping by two columns.
-// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_tasklist [tasks]
+// against the same statement stepped through SQLite's C interface with every column read (the raw floor) and
+// through the Qt driver, grouping by two columns, and the memory the listed tasks take.
+// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_tasklist [--tsv] [tasks]
+#include "RawFloor.h"
 #include "TestContext.h"
 
 #include "mainwindow/Main.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 namespace {
 constexpr int kRuns = 5;
@@ -89,7 +92,9 @@ int bareRows(const QString& path, const QString& sql)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int tasks = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    const bool tsv = RawFloor::tsvWanted(argc, argv);
+    const QList<QByteArray> sizes = RawFloor::plainArguments(argc, argv);
+    const int tasks = sizes.isEmpty() ? 100000 : sizes.first().toInt();
     TestContext t;
     const QString folder = t.folders.dataFolder() + QStringLiteral("/bench");
     QProcess tool;
@@ -119,16 +124,24 @@ int main(int argc, char** argv)
     const long emptyKb = residentKb();
     long filledKb = -1; // once every task is listed, before the bare queries run
 
-    std::printf("%d tasks, median of %d runs\n", tasks, kRuns);
-    for (const auto& [name, date] : {std::pair{"All", 5}, std::pair{"Month", 3}}) {
+    if (!tsv)
+        std::printf("%d tasks, median of %d runs\n", tasks, kRuns);
+    for (const auto& [name, date, line] : {std::tuple{"All", 5, "tasks.all"}, std::tuple{"Month", 3, "tasks.month"}}) {
         checkDate(tree, date);
         const double filter = medianMs([&] { form.ApplyTaskFilter(); });
         if (filledKb < 0)
             filledKb = residentKb();
         const int rows = list.model()->rowCount();
+        int rawCount = 0;
+        const double raw = medianMs([&] { rawCount = RawFloor::rawRows(t.dm.nativeHandle(), list.statement()); });
+        if (tsv) {
+            RawFloor::tsvLine(line, filter, raw, "ms", 1.2);
+            continue;
+        }
         const double bare = medianMs([&] { bareRows(database, list.statement()); });
-        std::printf("%-5s %6d rows: ApplyTaskFilter %7.1f ms, bare query %7.1f ms, ratio %.2f\n", name, rows, filter,
-                    bare, filter / bare);
+        std::printf("%-5s %6d rows (raw %d): ApplyTaskFilter %7.1f ms, raw floor %7.1f ms, ratio %.2f; "
+                    "Qt driver %7.1f ms\n",
+                    name, rows, rawCount, filter, raw, filter / raw, bare);
     }
 
     checkDate(tree, 5);
@@ -138,6 +151,13 @@ int main(int argc, char** argv)
         grid.setGroupColumns({});
         grid.setGroupColumns({TaskListModel::ColStatus, TaskListModel::ColPriority});
     });
+    if (tsv) {
+        RawFloor::tsvLine("tasks.group", grouping, 0, "ms", 50);
+        // The list's own share: from the window with an empty list to every task listed and grouped.
+        RawFloor::tsvLine("tasks.memory", double(residentKb() - emptyKb) / 1024.0, 0, "MB(RSS delta)", 80);
+        RawFloor::tsvLine("tasks.memory.total", double(residentKb()) / 1024.0, 0, "MB(RSS)", 80);
+        return 0;
+    }
     std::printf("Grouping by status and priority (rows %d, groups expanded): %.1f ms\n", list.model()->rowCount(),
                 grouping);
     QTreeView* view = grid.treeView();
