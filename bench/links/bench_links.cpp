@@ -246,9 +246,14 @@ int main(int argc, char* argv[])
         Q_EMIT LinkEvents::of(dm).tasksChanged({task});
     });
     const double alone = medianMs([&] { store.progressOf(store.plansAbove(task)); });
+    ProgressRollUp rollUp;
+    rollUp.load(dm);
+    int updated = 0;
+    const double kept = medianMs([&] { updated = static_cast<int>(rollUp.tasksChanged(dm, {task}).size()); });
     std::printf("status change of one task (%d plans above it)\n  write and progress shown  %8.2f ms\n"
-                "  progress of the plans above alone %8.2f ms\n",
-                above, change, alone);
+                "  progress of the plans above, read afresh %8.2f ms\n"
+                "  progress of the plans above, kept current %8.2f ms (%d plans)\n",
+                above, change, alone, kept, updated);
     std::fflush(stdout);
     // The bare statement pairs every plan with each plan nested in it: timed once, it is slow on many plans.
     QElapsedTimer bareTimer;

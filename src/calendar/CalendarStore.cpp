@@ -545,6 +545,15 @@ bool CalendarStore::postRow(const QString& rowId, const CalendarItem& item)
                              .arg(kFields.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                          values) != 1)
             return false;
+        // A changed occurrence stands for an occurrence of its series: it is set aside for the series' task too.
+        if (row.eventType == CalendarEventType::ChangedOccurrence && !row.parentId.isEmpty()) {
+            m_dm.ExecSql(QStringLiteral("INSERT OR IGNORE INTO ItemTask (ItemID, TaskID) SELECT c.TaskID, l.TaskID "
+                                        "FROM TTask c, TTask p JOIN ItemTask l ON l.ItemID = p.TaskID "
+                                        "WHERE c.TaskAutoID = ? AND p.TaskAutoID = ? AND p.CalDisplay = 'Y'"),
+                         {row.id, row.parentId});
+            if (!m_dm.lastError().isEmpty())
+                return false;
+        }
     }
     if (!rowId.isEmpty() && rowId != row.id) {
         m_dm.ExecSql(QStringLiteral("UPDATE TTask SET ParentTaskID = ? WHERE ParentTaskID = ? AND %1 AND %2")

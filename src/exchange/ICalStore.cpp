@@ -354,8 +354,23 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
     }
 
     QVariantHash row = record.row;
+    // The series' exceptions are made again below: the tasks they were set aside for go with their occurrence
+    // numbers to the new rows.
+    QHash<int, qint64> blocked;
     if (place) {
         row.insert(autoIdOf(table), autoId);
+        if (table == kTasks) {
+            DataSet links;
+            if (!m_dm.OpenQueryInto(links,
+                                    QStringLiteral("SELECT c.RepeatIndex, l.TaskID FROM TTask c JOIN ItemTask l ON "
+                                                   "l.ItemID = c.TaskID JOIN TTask t ON t.TaskID = l.TaskID "
+                                                   "WHERE c.ParentTaskID = ? AND c.CalDisplay = 'Y' "
+                                                   "AND c.EventType IN (3, 4)"),
+                                    {autoId}))
+                return fail(error, QString());
+            for (int r = 0; r < links.recordCount(); ++r)
+                blocked.insert(links.value(r, 0).toInt(), links.value(r, 1).toLongLong());
+        }
         if (table == kTasks &&
             !write(QStringLiteral("DELETE FROM TTask WHERE ParentTaskID = ? AND %1").arg(kCalendarChild), {autoId}))
             return fail(error, QString());
@@ -387,7 +402,14 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
         childRow.insert(QStringLiteral("TaskAutoID"), freshAutoId(kTasks, child.value(QStringLiteral("TaskAutoID"))));
         childRow.insert(QStringLiteral("ParentTaskID"), autoId);
         childRow.insert(QStringLiteral("CalDisplay"), QStringLiteral("Y"));
-        if (!insertRow(kTasks, childRow, nullptr))
+        qint64 childId = -1;
+        if (!insertRow(kTasks, childRow, &childId))
+            return fail(error, QString());
+        bool numbered = false;
+        const int index = childRow.value(QStringLiteral("RepeatIndex")).toInt(&numbered);
+        const auto task = numbered ? blocked.constFind(index) : blocked.cend();
+        if (task != blocked.cend() &&
+            !write(QStringLiteral("INSERT OR IGNORE INTO ItemTask (ItemID, TaskID) VALUES (?, ?)"), {childId, *task}))
             return fail(error, QString());
     }
     if (!work.commit())

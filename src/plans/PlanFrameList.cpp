@@ -138,25 +138,17 @@ void TFraPlanList::InitPlanList()
 
 void TFraPlanList::refreshProgress()
 {
-    m_model->setProgress(PlanLinks(m_context.dm).progressOfAll());
+    m_model->setProgress(m_rollUp.load(m_context.dm));
 }
 
 void TFraPlanList::tasksChanged(const QList<qint64>& taskIds)
 {
-    PlanLinks links(m_context.dm);
-    QList<qint64> plans;
-    for (qint64 task : taskIds)
-        plans += links.plansAbove(task);
-    m_model->updateProgress(links.progressOf(plans));
+    m_model->updateProgress(m_rollUp.tasksChanged(m_context.dm, taskIds));
 }
 
 void TFraPlanList::plansChanged(const QList<qint64>& planIds)
 {
-    PlanLinks links(m_context.dm);
-    QList<qint64> plans;
-    for (qint64 plan : planIds)
-        plans += links.plansHolding(plan);
-    m_model->updateProgress(links.progressOf(plans));
+    m_model->updateProgress(m_rollUp.plansChanged(m_context.dm, planIds));
 }
 
 void TFraPlanList::attachFilter(QTreeWidget* tree, QCalendarWidget* calendar)
@@ -296,7 +288,7 @@ void TFraPlanList::BuildPlanList()
             m_linksCleaned = dm.databasePath();
             links.cleanDangling();
         }
-        m_model->setProgress(links.progressOfAll());
+        m_model->setProgress(m_rollUp.load(dm));
     }
     showGroups();
 }

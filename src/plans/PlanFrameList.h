@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plans/PlanLinks.h"
 #include "plans/PlanStatement.h"
 #include "storage/FDataModule.h"
 
@@ -105,5 +106,6 @@ private:
     // The rows no filter places, kept while the database is unchanged: finding them reads the whole table.
     DataSet m_unplaced;
     qint64 m_unplacedStamp = -1;
-    QString m_linksCleaned; // the database whose links left behind were dropped
+    QString m_linksCleaned;  // the database whose links left behind were dropped
+    ProgressRollUp m_rollUp; // the progress column's plans and links, kept current as they change
 };

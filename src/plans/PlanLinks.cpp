@@ -5,6 +5,7 @@
 #include "storage/FDataModule.h"
 
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -16,18 +17,6 @@ const QString kEventsName = QStringLiteral("daycairnLinkEvents");
 QDate dateOf(const DataSet& rows, int row, int col)
 {
     return DateText::toDateTime(rows.value(row, col).toString()).date();
-}
-
-// The kinds of plan that nest in a plan of this kind: every finer kind. Plans of no known kind, and life
-// plans, which have no period, hold no nested plans.
-QString finerKinds(int kind)
-{
-    QStringList kinds;
-    if (kind >= PlanKind::Year && kind < PlanKind::Day) {
-        for (int k = kind + 1; k <= PlanKind::Day; ++k)
-            kinds.append(QString::number(k));
-    }
-    return kinds.join(u',');
 }
 
 // A task counts toward a plan when it serves the plan itself or a plan nested in its period; it counts once
@@ -288,146 +277,50 @@ PlanProgress PlanLinks::progressOf(qint64 planId)
 
 QHash<qint64, PlanProgress> PlanLinks::progressOf(const QList<qint64>& planIds)
 {
-    QHash<qint64, PlanProgress> result;
-    for (qint64 planId : planIds) {
-        if (result.contains(planId))
-            continue;
-        DataSet plan;
-        if (!m_dm.OpenQueryInto(plan,
-                                QStringLiteral("SELECT ModuleID, PlanStartDate, PlanEndDate FROM TPlan "
-                                               "WHERE PlanID = ?"),
-                                {planId}) ||
-            plan.recordCount() == 0)
-            continue;
-        const QString kinds = finerKinds(plan.value(0, 0).toInt());
-        QString members = QStringLiteral("SELECT TaskID FROM PlanTask WHERE PlanID = ?");
-        QVariantList params{planId};
-        if (!kinds.isEmpty() && !plan.value(0, 1).isNull() && !plan.value(0, 2).isNull()) {
-            members += QStringLiteral(" UNION SELECT l.TaskID FROM TPlan q JOIN PlanTask l ON l.PlanID = q.PlanID "
-                                      "WHERE q.ModuleID IN (%1) AND q.PlanStartDate >= ? AND q.PlanStartDate <= ?")
-                           .arg(kinds);
-            params << plan.value(0, 1) << plan.value(0, 2);
-        }
-        DataSet counts;
-        if (!m_dm.OpenQueryInto(counts,
-                                QStringLiteral("SELECT ") + kCountColumns +
-                                    QStringLiteral(" FROM TTask t WHERE t.TaskID IN (") + members +
-                                    QStringLiteral(") AND ") + kCounted,
-                                params) ||
-            counts.recordCount() == 0) {
-            m_lastError = m_dm.lastError();
-            continue;
-        }
-        result.insert(planId, PlanProgress{counts.value(0, 0).toInt(), counts.value(0, 1).toInt()});
-    }
+    ProgressRollUp rollUp;
+    QHash<qint64, PlanProgress> result = rollUp.loadAround(m_dm, planIds);
+    m_lastError = rollUp.lastError();
     return result;
 }
 
 QString PlanLinks::progressStatement()
 {
-    // Each plan paired with itself and with every plan nested in its period, then the tasks those serve.
-    return QStringLiteral("WITH Nest(Outer, Inner) AS ("
-                          "SELECT PlanID, PlanID FROM TPlan WHERE PlanID IN (SELECT PlanID FROM PlanTask) "
-                          "UNION ALL SELECT p.PlanID, q.PlanID FROM TPlan p JOIN TPlan q "
-                          "ON q.PlanStartDate >= p.PlanStartDate AND q.PlanStartDate <= p.PlanEndDate "
-                          "AND q.ModuleID > p.ModuleID AND q.ModuleID <= 6 "
-                          "WHERE p.ModuleID BETWEEN 2 AND 5 AND q.PlanID IN (SELECT PlanID FROM PlanTask)) "
-                          "SELECT n.Outer AS PlanID, ") +
+    // Once per kind and period: the tasks of the plans nested in it. Once per plan: its own tasks that no plan
+    // nested in its period has. Plans are taken in the order written, as the planner cannot know how few
+    // rows each step yields.
+    return QStringLiteral(
+               "WITH Asked AS MATERIALIZED (SELECT PlanID, ModuleID AS Kind, PlanStartDate AS First, "
+               "PlanEndDate AS Last FROM TPlan WHERE PlanID IN (SELECT PlanID FROM PlanTask) OR ModuleID BETWEEN 2 "
+               "AND 5), "
+               "Periods AS MATERIALIZED (SELECT DISTINCT Kind, First, Last FROM Asked WHERE Kind BETWEEN 2 AND 5 "
+               "AND First > '' AND Last > ''), "
+               "Nested AS MATERIALIZED (SELECT p.Kind, p.First, p.Last, ") +
            kCountColumns +
-           QStringLiteral(" FROM Nest n JOIN PlanTask l ON l.PlanID = n.Inner JOIN TTask t ON t.TaskID = l.TaskID "
-                          "WHERE ") +
-           kCounted + QStringLiteral(" GROUP BY n.Outer");
+           QStringLiteral(" FROM Periods p CROSS JOIN TPlan q ON q.ModuleID > p.Kind AND q.ModuleID <= 6 AND "
+                          "q.PlanStartDate >= p.First AND q.PlanStartDate <= p.Last CROSS JOIN PlanTask l ON "
+                          "l.PlanID = q.PlanID CROSS JOIN TTask t ON t.TaskID = l.TaskID WHERE ") +
+           kCounted +
+           QStringLiteral(" GROUP BY p.Kind, p.First, p.Last), "
+                          "Own AS MATERIALIZED (SELECT a.PlanID, sum(trim(t.TaskStatus) = '2') AS Finished, "
+                          "count(*) AS Counted FROM Asked a CROSS JOIN PlanTask l ON l.PlanID = a.PlanID "
+                          "CROSS JOIN TTask t ON t.TaskID = l.TaskID WHERE ") +
+           kCounted +
+           QStringLiteral(" AND NOT (a.Kind BETWEEN 2 AND 5 AND a.First > '' AND a.Last > '' AND EXISTS (SELECT 1 "
+                          "FROM PlanTask m JOIN TPlan q ON q.PlanID = m.PlanID WHERE m.TaskID = l.TaskID AND "
+                          "q.ModuleID > a.Kind AND q.ModuleID <= 6 AND q.PlanStartDate >= a.First AND "
+                          "q.PlanStartDate <= a.Last)) GROUP BY a.PlanID) "
+                          "SELECT PlanID, Finished, Counted FROM (SELECT a.PlanID, coalesce(n.Finished, 0) + "
+                          "coalesce(o.Finished, 0) AS Finished, coalesce(n.Counted, 0) + coalesce(o.Counted, 0) AS "
+                          "Counted FROM Asked a LEFT JOIN Nested n ON n.Kind = a.Kind AND n.First = a.First AND "
+                          "n.Last = a.Last LEFT JOIN Own o ON o.PlanID = a.PlanID) WHERE Counted > 0");
 }
 
 QHash<qint64, PlanProgress> PlanLinks::progressOfAll()
 {
-    // The same figures as progressStatement(), worked out once per period instead of once per plan: plans of
-    // one kind and period share their nested tasks, so a folder with many plans per period costs no more.
-    QHash<qint64, PlanProgress> result;
-    DataSet plans;
-    DataSet links;
-    if (!m_dm.OpenQueryInto(plans, QStringLiteral("SELECT PlanID, ModuleID, PlanStartDate, PlanEndDate FROM TPlan "
-                                                  "WHERE PlanID IN (SELECT PlanID FROM PlanTask) OR "
-                                                  "ModuleID BETWEEN 2 AND 5")) ||
-        !m_dm.OpenQueryInto(links, QStringLiteral("SELECT l.PlanID, l.TaskID, trim(t.TaskStatus) = '2' FROM PlanTask l "
-                                                  "JOIN TTask t ON t.TaskID = l.TaskID WHERE ") +
-                                       kCounted)) {
-        m_lastError = m_dm.lastError();
-        return result;
-    }
-    QHash<qint64, QList<qint64>> tasksOf;
-    QSet<qint64> finished;
-    for (int r = 0; r < links.recordCount(); ++r) {
-        const qint64 task = links.value(r, 1).toLongLong();
-        tasksOf[links.value(r, 0).toLongLong()].append(task);
-        if (links.value(r, 2).toInt() == 1)
-            finished.insert(task);
-    }
-    struct Plan
-    {
-        qint64 id;
-        int kind;
-        QString first;
-        QString last;
-    };
-    // Plans with tasks by kind, in order of their first day, to find those starting within a period.
-    std::array<std::vector<Plan>, PlanKind::Day + 1> byKind;
-    std::vector<Plan> all;
-    for (int r = 0; r < plans.recordCount(); ++r) {
-        Plan plan{plans.value(r, 0).toLongLong(), plans.value(r, 1).toInt(), plans.value(r, 2).toString(),
-                  plans.value(r, 3).toString()};
-        all.push_back(plan);
-        if (PlanKind::isKnown(plan.kind) && !plan.first.isEmpty() && tasksOf.contains(plan.id))
-            byKind[static_cast<std::size_t>(plan.kind)].push_back(plan);
-    }
-    for (auto& list : byKind)
-        std::sort(list.begin(), list.end(), [](const Plan& a, const Plan& b) { return a.first < b.first; });
-    struct Nested
-    {
-        QSet<qint64> tasks;
-        PlanProgress progress;
-    };
-    QHash<QString, Nested> nestedOf; // by kind and period
-    for (const Plan& plan : all) {
-        QSet<qint64> own;
-        for (qint64 task : tasksOf.value(plan.id))
-            own.insert(task);
-        const bool holds =
-            plan.kind >= PlanKind::Year && plan.kind < PlanKind::Day && !plan.first.isEmpty() && !plan.last.isEmpty();
-        const Nested* nested = nullptr;
-        if (holds) {
-            const QString key = QString::number(plan.kind) + plan.first + plan.last;
-            auto it = nestedOf.find(key);
-            if (it == nestedOf.end()) {
-                Nested found;
-                QSet<qint64>& tasks = found.tasks;
-                for (int kind = plan.kind + 1; kind <= PlanKind::Day; ++kind) {
-                    const auto& list = byKind[static_cast<std::size_t>(kind)];
-                    auto at = std::lower_bound(list.begin(), list.end(), plan.first,
-                                               [](const Plan& p, const QString& day) { return p.first < day; });
-                    for (; at != list.end() && at->first <= plan.last; ++at) {
-                        for (qint64 task : tasksOf.value(at->id))
-                            tasks.insert(task);
-                    }
-                }
-                for (qint64 task : tasks) {
-                    ++found.progress.counted;
-                    found.progress.finished += finished.contains(task) ? 1 : 0;
-                }
-                it = nestedOf.insert(key, found);
-            }
-            nested = &it.value();
-        }
-        PlanProgress progress = nested ? nested->progress : PlanProgress{};
-        for (qint64 task : own) {
-            if (nested && nested->tasks.contains(task))
-                continue;
-            ++progress.counted;
-            progress.finished += finished.contains(task) ? 1 : 0;
-        }
-        if (progress.counted > 0)
-            result.insert(plan.id, progress);
-    }
+    // The same figures as progressStatement(), worked out once per period instead of once per plan.
+    ProgressRollUp rollUp;
+    QHash<qint64, PlanProgress> result = rollUp.load(m_dm);
+    m_lastError = rollUp.lastError();
     return result;
 }
 
@@ -491,4 +384,287 @@ int PlanLinks::cleanDangling()
     if (removed > 0 && !m_dm.inTransaction())
         Q_EMIT LinkEvents::of(m_dm).linksReset();
     return removed;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// ProgressRollUp
+
+namespace {
+// A stored date as a Julian day in the statement itself, so that rows come as numbers; 0 when it holds none.
+const QString kFirstDay = QStringLiteral("coalesce(CAST(julianday(substr(PlanStartDate, 1, 10)) + 0.5 AS INTEGER), 0)");
+const QString kLastDay = QStringLiteral("coalesce(CAST(julianday(substr(PlanEndDate, 1, 10)) + 0.5 AS INTEGER), 0)");
+// The longest period, a leap year: a plan holding a day begins at most this many days before it.
+constexpr qint64 kLongestPeriod = 366;
+
+bool holdsNested(int kind)
+{
+    return kind >= PlanKind::Year && kind < PlanKind::Day;
+}
+
+QString idList(const QList<qint64>& ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts.join(u',');
+}
+} // namespace
+
+bool ProgressRollUp::readPlans(TDM& dm, const QString& where, const QVariantList& params)
+{
+    DataSet rows;
+    if (!dm.OpenQueryInto(
+            rows, QStringLiteral("SELECT PlanID, ModuleID, %1, %2 FROM TPlan WHERE ").arg(kFirstDay, kLastDay) + where,
+            params)) {
+        // What was read no longer matches the file: nothing more is followed until it is read again.
+        m_lastError = dm.lastError();
+        m_whole = false;
+        return false;
+    }
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        Plan& plan = m_plans[rows.value(r, 0).toLongLong()];
+        plan.kind = rows.value(r, 1).toInt();
+        plan.first = rows.value(r, 2).toLongLong();
+        plan.last = rows.value(r, 3).toLongLong();
+        // A life plan has no period whatever its row says.
+        if (plan.kind == PlanKind::Life || plan.first <= 0 || plan.last < plan.first)
+            plan.first = plan.last = 0;
+    }
+    return true;
+}
+
+bool ProgressRollUp::readLinks(TDM& dm, const QString& where)
+{
+    DataSet rows;
+    if (!dm.OpenQueryInto(rows, QStringLiteral("SELECT l.PlanID, l.TaskID, trim(t.TaskStatus) = '2' FROM PlanTask l "
+                                               "JOIN TTask t ON t.TaskID = l.TaskID WHERE ") +
+                                    kCounted + QStringLiteral(" AND ") + where)) {
+        m_lastError = dm.lastError();
+        m_whole = false;
+        return false;
+    }
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const qint64 planId = rows.value(r, 0).toLongLong();
+        const auto plan = m_plans.find(planId);
+        // Links to plans that are gone count nowhere.
+        if (plan == m_plans.end())
+            continue;
+        const qint64 taskId = rows.value(r, 1).toLongLong();
+        plan->tasks.append(taskId);
+        m_plansOfTask[taskId].append(planId);
+        m_state.insert(taskId, rows.value(r, 2).toInt() == 1 ? State::Finished : State::Open);
+    }
+    return true;
+}
+
+void ProgressRollUp::sortStarts()
+{
+    for (auto& list : m_starts)
+        list.clear();
+    for (auto it = m_plans.cbegin(); it != m_plans.cend(); ++it) {
+        const Plan& plan = it.value();
+        if (PlanKind::isKnown(plan.kind) && plan.first > 0)
+            m_starts[static_cast<std::size_t>(plan.kind)].push_back({plan.first, plan.last, it.key()});
+    }
+    for (auto& list : m_starts)
+        std::sort(list.begin(), list.end());
+}
+
+QHash<qint64, PlanProgress> ProgressRollUp::load(TDM& dm)
+{
+    m_plans.clear();
+    m_plansOfTask.clear();
+    m_state.clear();
+    m_lastError.clear();
+    m_whole = false;
+    if (!readPlans(dm, QStringLiteral("PlanID IN (SELECT PlanID FROM PlanTask) OR ModuleID BETWEEN 2 AND 5"), {}) ||
+        !readLinks(dm, QStringLiteral("1"))) {
+        m_plans.clear();
+        return {};
+    }
+    sortStarts();
+    m_whole = true;
+    QHash<qint64, PlanProgress> result = progressOf(m_plans.keys());
+    result.removeIf([](const auto& entry) { return entry.value().counted <= 0; });
+    return result;
+}
+
+QHash<qint64, PlanProgress> ProgressRollUp::loadAround(TDM& dm, const QList<qint64>& planIds)
+{
+    m_plans.clear();
+    m_plansOfTask.clear();
+    m_state.clear();
+    m_lastError.clear();
+    m_whole = false;
+    if (planIds.isEmpty())
+        return {};
+    const QString asked = idList(planIds);
+    if (!readPlans(dm, QStringLiteral("PlanID IN (%1)").arg(asked), {}))
+        return {};
+    // The plans nested in the periods asked about, one range of first days per period and finer kind.
+    QStringList ranges;
+    QVariantList params;
+    QSet<std::pair<qint64, qint64>> periods;
+    for (auto it = m_plans.cbegin(); it != m_plans.cend(); ++it) {
+        const Plan& plan = it.value();
+        if (!holdsNested(plan.kind) || plan.first <= 0)
+            continue;
+        for (int kind = plan.kind + 1; kind <= PlanKind::Day; ++kind) {
+            if (periods.contains({kind, plan.first * 100000 + plan.last}))
+                continue;
+            periods.insert({kind, plan.first * 100000 + plan.last});
+            ranges.append(QStringLiteral("(ModuleID = ? AND PlanStartDate >= ? AND PlanStartDate < ?)"));
+            params << kind << DateText::storedDate(QDate::fromJulianDay(plan.first))
+                   << DateText::storedDate(QDate::fromJulianDay(plan.last + 1));
+        }
+    }
+    if (!ranges.isEmpty() && !readPlans(dm, ranges.join(QStringLiteral(" OR ")), params))
+        return {};
+    if (!readLinks(dm, QStringLiteral("l.PlanID IN (%1)").arg(idList(m_plans.keys()))))
+        return {};
+    sortStarts();
+    return progressOf(planIds);
+}
+
+QHash<qint64, PlanProgress> ProgressRollUp::progressOf(const QList<qint64>& planIds) const
+{
+    struct Nested
+    {
+        QSet<qint64> tasks;
+        PlanProgress progress;
+    };
+    QHash<QString, Nested> nestedOf; // by kind and period
+    QHash<qint64, PlanProgress> result;
+    result.reserve(planIds.size());
+    for (qint64 planId : planIds) {
+        if (result.contains(planId))
+            continue;
+        const auto found = m_plans.constFind(planId);
+        if (found == m_plans.cend()) {
+            result.insert(planId, PlanProgress{});
+            continue;
+        }
+        const Plan& plan = found.value();
+        const Nested* nested = nullptr;
+        if (holdsNested(plan.kind) && plan.first > 0) {
+            const QString key = QStringLiteral("%1/%2/%3").arg(plan.kind).arg(plan.first).arg(plan.last);
+            auto it = nestedOf.find(key);
+            if (it == nestedOf.end()) {
+                Nested made;
+                for (int kind = plan.kind + 1; kind <= PlanKind::Day; ++kind) {
+                    const auto& list = m_starts[static_cast<std::size_t>(kind)];
+                    auto at = std::lower_bound(list.begin(), list.end(), Start{plan.first, 0, 0});
+                    for (; at != list.end() && at->first <= plan.last; ++at) {
+                        for (qint64 task : m_plans.value(at->planId).tasks)
+                            made.tasks.insert(task);
+                    }
+                }
+                for (qint64 task : std::as_const(made.tasks)) {
+                    ++made.progress.counted;
+                    made.progress.finished += m_state.value(task) == State::Finished ? 1 : 0;
+                }
+                it = nestedOf.insert(key, made);
+            }
+            nested = &it.value();
+        }
+        PlanProgress progress = nested ? nested->progress : PlanProgress{};
+        for (qint64 task : plan.tasks) {
+            if (nested && nested->tasks.contains(task))
+                continue;
+            ++progress.counted;
+            progress.finished += m_state.value(task) == State::Finished ? 1 : 0;
+        }
+        result.insert(planId, progress);
+    }
+    return result;
+}
+
+QList<qint64> ProgressRollUp::plansHolding(qint64 planId) const
+{
+    QList<qint64> plans{planId};
+    const auto found = m_plans.constFind(planId);
+    if (found == m_plans.cend() || found->first <= 0 || found->kind > PlanKind::Day)
+        return plans;
+    const qint64 day = found->first;
+    for (int kind = PlanKind::Year; kind < found->kind && kind < PlanKind::Day; ++kind) {
+        const auto& list = m_starts[static_cast<std::size_t>(kind)];
+        auto at = std::lower_bound(list.begin(), list.end(), Start{day - kLongestPeriod, 0, 0});
+        for (; at != list.end() && at->first <= day; ++at) {
+            if (at->last >= day)
+                plans.append(at->planId);
+        }
+    }
+    return plans;
+}
+
+void ProgressRollUp::dropTask(qint64 taskId)
+{
+    for (qint64 planId : m_plansOfTask.take(taskId)) {
+        const auto plan = m_plans.find(planId);
+        if (plan != m_plans.end())
+            plan->tasks.removeOne(taskId);
+    }
+    m_state.remove(taskId);
+}
+
+QHash<qint64, PlanProgress> ProgressRollUp::tasksChanged(TDM& dm, const QList<qint64>& taskIds)
+{
+    // Figures from part of the plans would be wrong for the plans holding others.
+    if (!m_whole || taskIds.isEmpty())
+        return {};
+    QList<qint64> touched;
+    for (qint64 taskId : taskIds) {
+        for (qint64 planId : m_plansOfTask.value(taskId))
+            touched += plansHolding(planId);
+        dropTask(taskId);
+    }
+    // Plans the tasks now serve that were not read yet (made since) are read first.
+    DataSet unknown;
+    const QString tasks = idList(taskIds);
+    if (!dm.OpenQueryInto(unknown,
+                          QStringLiteral("SELECT DISTINCT PlanID FROM PlanTask WHERE TaskID IN (%1)").arg(tasks))) {
+        m_lastError = dm.lastError();
+        m_whole = false;
+        return {};
+    }
+    QList<qint64> missing;
+    for (int r = 0; r < unknown.recordCount(); ++r) {
+        const qint64 planId = unknown.value(r, 0).toLongLong();
+        if (!m_plans.contains(planId))
+            missing.append(planId);
+    }
+    if (!missing.isEmpty()) {
+        if (!readPlans(dm, QStringLiteral("PlanID IN (%1)").arg(idList(missing)), {}))
+            return {};
+        sortStarts();
+    }
+    if (!readLinks(dm, QStringLiteral("l.TaskID IN (%1)").arg(tasks)))
+        return {};
+    for (qint64 taskId : taskIds) {
+        for (qint64 planId : m_plansOfTask.value(taskId))
+            touched += plansHolding(planId);
+    }
+    return progressOf(touched);
+}
+
+QHash<qint64, PlanProgress> ProgressRollUp::plansChanged(TDM& dm, const QList<qint64>& planIds)
+{
+    if (!m_whole || planIds.isEmpty())
+        return {};
+    QList<qint64> touched;
+    for (qint64 planId : planIds) {
+        touched += plansHolding(planId);
+        const Plan plan = m_plans.take(planId);
+        for (qint64 taskId : plan.tasks)
+            m_plansOfTask[taskId].removeOne(planId);
+    }
+    const QString plans = idList(planIds);
+    if (!readPlans(dm, QStringLiteral("PlanID IN (%1)").arg(plans), {}) ||
+        !readLinks(dm, QStringLiteral("l.PlanID IN (%1)").arg(plans)))
+        return {};
+    sortStarts();
+    for (qint64 planId : planIds)
+        touched += plansHolding(planId);
+    return progressOf(touched);
 }

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+
+#include <array>
+#include <vector>
 
 class TDM;
 
@@ -131,5 +135,65 @@ private:
     void announce(qint64 taskId, const QList<qint64>& planIds);
 
     TDM& m_dm;
+    QString m_lastError;
+};
+
+/// The plans and links behind the progress figures, read once and then kept current task by task and plan by
+/// plan, so that a change costs the plans it touches, not a reading of every link. Plans of one kind and
+/// period share the tasks nested in them: those are gathered once per period.
+class ProgressRollUp final
+{
+public:
+    /// Reads every plan that can have progress and every counted link; the figures of every plan with a
+    /// counted task. Empty, with lastError(), when the reading failed.
+    QHash<qint64, PlanProgress> load(TDM& dm);
+    /// Reads only these plans and the plans nested in their periods, with their links; the figures of these
+    /// plans (zero figures for those with no counted task or no row).
+    QHash<qint64, PlanProgress> loadAround(TDM& dm, const QList<qint64>& planIds);
+    /// Reads the state and plans of these tasks again; the figures of every plan they counted toward before
+    /// or count toward now (no task counted: zero figures). Nothing before load().
+    QHash<qint64, PlanProgress> tasksChanged(TDM& dm, const QList<qint64>& taskIds);
+    /// Reads these plans and their links again; the figures of these plans and every plan they nest in,
+    /// before or now. Nothing before load().
+    QHash<qint64, PlanProgress> plansChanged(TDM& dm, const QList<qint64>& planIds);
+    /// The figures of these plans from what was read.
+    QHash<qint64, PlanProgress> progressOf(const QList<qint64>& planIds) const;
+    /// The plan itself and the plans of coarser kinds whose period holds its first day, from what was read.
+    QList<qint64> plansHolding(qint64 planId) const;
+
+    const QString& lastError() const { return m_lastError; }
+
+private:
+    enum class State : quint8
+    {
+        Open,
+        Finished
+    };
+    struct Plan
+    {
+        int kind = 0;
+        qint64 first = 0; ///< Julian days; 0 when the plan has no period
+        qint64 last = 0;
+        QList<qint64> tasks; ///< counted tasks that serve the plan itself
+    };
+    struct Start
+    {
+        qint64 first;
+        qint64 last;
+        qint64 planId;
+        bool operator<(const Start& other) const { return first < other.first; }
+    };
+
+    bool readPlans(TDM& dm, const QString& where, const QVariantList& params);
+    bool readLinks(TDM& dm, const QString& where);
+    void sortStarts();
+    void dropTask(qint64 taskId);
+
+    QHash<qint64, Plan> m_plans;
+    QHash<qint64, QList<qint64>> m_plansOfTask;
+    QHash<qint64, State> m_state;
+    /// Dated plans of each kind in order of their first day.
+    std::array<std::vector<Start>, 7> m_starts;
+    bool m_whole = false; ///< every plan was read: changes can be followed
     QString m_lastError;
 };

@@ -5,6 +5,8 @@
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <utility>
 
@@ -32,6 +34,36 @@ QString shiftedText(int kind, const QString& text)
 }
 
 constexpr const char* kPlanColumns = "PlanID, ModuleID, PlanTime, PlanTitle";
+
+// The summary line of a plan with any counts, the tasks carried read back as "carried". A pattern naming that
+// count twice gives no valid expression: nothing is then taken for an earlier line.
+QRegularExpression summaryMatcher(const QString& pattern, const ReviewPlan& plan)
+{
+    static const QRegularExpression marker(QStringLiteral("%([1-5])"));
+    const QString text = pattern.trimmed();
+    QString expression = QStringLiteral("^");
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = marker.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        expression += QRegularExpression::escape(text.mid(at, match.capturedStart() - at));
+        at = match.capturedEnd();
+        switch (match.captured(1).toInt()) {
+        case 1:
+            expression += QRegularExpression::escape(plan.period.start());
+            break;
+        case 2:
+            expression += QRegularExpression::escape(plan.period.end());
+            break;
+        case 4:
+            expression += QStringLiteral("(?<carried>\\d{1,6})");
+            break;
+        default:
+            expression += QStringLiteral("\\d{1,6}");
+            break;
+        }
+    }
+    return QRegularExpression(expression + QRegularExpression::escape(text.mid(at)) + QStringLiteral("$"));
+}
 } // namespace
 
 QDate ShiftByPeriod(int kind, const QDate& date)
@@ -261,11 +293,11 @@ QString PlanReview::summaryText(const QString& pattern, const ReviewPlan& plan, 
                        QString::number(counts.carried), QString::number(counts.cancelled));
 }
 
-bool PlanReview::appendSummary(qint64 planId, const QString& line, const QDate& today)
+bool PlanReview::writeSummary(const QString& pattern, const ReviewPlan& plan, ReviewCounts counts, const QDate& today)
 {
     TDM::Transaction work(m_dm);
     TableRow row(m_dm, QStringLiteral("TPlan"));
-    if (!row.open(QStringLiteral("PlanID"), planId) || row.isEmpty()) {
+    if (!row.open(QStringLiteral("PlanID"), plan.id) || row.isEmpty()) {
         m_lastError = m_dm.lastError();
         return false;
     }
@@ -276,12 +308,37 @@ bool PlanReview::appendSummary(qint64 planId, const QString& line, const QDate& 
         m_lastError = error;
         return false;
     }
+    // An earlier review's paragraph is known by its text alone: marks on a paragraph pass on to the next one
+    // the user starts from its end, and the user's text must never be taken for ours. A paragraph the user
+    // changed is the user's.
+    const QRegularExpression earlier = summaryMatcher(pattern, plan);
+    QList<int> found;
+    for (QTextBlock block = document.begin(); block.isValid() && earlier.isValid(); block = block.next()) {
+        const QRegularExpressionMatch match = earlier.match(block.text().trimmed());
+        if (match.hasMatch()) {
+            found.append(block.position());
+            counts.carried += match.captured(QStringLiteral("carried")).toInt();
+        }
+    }
+    const QString line = summaryText(pattern, plan, counts);
     QTextCursor cursor(&document);
-    cursor.movePosition(QTextCursor::End);
-    // The line becomes a paragraph of its own after whatever the summary holds.
-    if (!document.isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(line);
+    if (found.isEmpty()) {
+        cursor.movePosition(QTextCursor::End);
+        // The line becomes a paragraph of its own after whatever the summary holds.
+        if (!document.isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(line);
+    } else {
+        // Copies left by earlier versions go, last first so that the positions before stay right.
+        for (qsizetype i = found.size() - 1; i > 0; --i) {
+            cursor.setPosition(found[i]);
+            cursor.select(QTextCursor::BlockUnderCursor);
+            cursor.removeSelectedText();
+        }
+        cursor.setPosition(found.first());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(line);
+    }
     row.setField(QStringLiteral("ZJ1"), BodyFormat::toBytes(document));
     row.setField(QStringLiteral("OperateTime"), DateText::storedDate(today));
     if (!row.post() || !work.commit()) {

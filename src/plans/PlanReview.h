@@ -71,9 +71,11 @@ public:
     bool cancel(qint64 taskId, const QDate& today);
     /// The summary line for a plan and its counts.
     static QString summaryText(const QString& pattern, const ReviewPlan& plan, const ReviewCounts& counts);
-    /// Appends the line as a paragraph of its own to the plan's summary body, in one transaction; a body that
-    /// cannot be read is left as it is and the write refused.
-    bool appendSummary(qint64 planId, const QString& line, const QDate& today);
+    /// Writes the summary line as a paragraph of its own into the plan's summary body, in one transaction.
+    /// A paragraph that is still the line an earlier review wrote for the plan is replaced, its tasks carried
+    /// then added to those carried now; any other paragraph, the user's, stays. A body that cannot be read is
+    /// left as it is and the write refused.
+    bool writeSummary(const QString& pattern, const ReviewPlan& plan, ReviewCounts counts, const QDate& today);
 
     /// What the last failed write failed on.
     const QString& lastError() const { return m_lastError; }

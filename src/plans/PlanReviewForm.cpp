@@ -194,8 +194,7 @@ void TPlanReviewForm::ButtonApplyClick()
         else if (task.cancelled())
             ++counts.cancelled;
     }
-    const QString line = PlanReview::summaryText(text("Lang_Review_Summary"), plan, counts);
-    if (!m_review.appendSummary(plan.id, line, today))
+    if (!m_review.writeSummary(text("Lang_Review_Summary"), plan, counts, today))
         failures.append(text("Lang_Review_SummaryFailed").arg(m_review.lastError()));
     PlanReviewCommands::markReviewed(m_context, {plan.id});
     Q_EMIT reviewed();

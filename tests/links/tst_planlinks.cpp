@@ -2,6 +2,8 @@
 // behind by other programs.
 #include "LinkTestData.h"
 
+#include "exchange/ICalExchange.h"
+#include "exchange/ICalResources.h"
 #include "plans/PlanLinks.h"
 
 #include <QSignalSpy>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void danglingLinksIgnoredAndCleaned();
     void plansCoveringNewestFirst();
     void linkRefusesMissingRows();
+    void seriesReadAgainKeepsItsLinks_data();
+    void seriesReadAgainKeepsItsLinks();
 
 private:
     // Plans and tasks of a year of plans: see buildYear().
@@ -105,8 +109,16 @@ void TestPlanLinks::rollUp()
     const qint64 id = m_plans.value(plan);
     const PlanProgress expected{finished, counted};
     QCOMPARE(links.progressOf(id), expected);
-    // The list's statement over all plans gives the same figures.
+    // The list's figures over all plans and the bare statement give the same.
     QCOMPARE(links.progressOfAll().value(id), expected);
+    DataSet bare;
+    QVERIFY(m_run->t.dm.OpenQueryInto(bare, PlanLinks::progressStatement()));
+    PlanProgress fromStatement;
+    for (int row = 0; row < bare.recordCount(); ++row) {
+        if (bare.value(row, 0).toLongLong() == id)
+            fromStatement = {bare.value(row, 1).toInt(), bare.value(row, 2).toInt()};
+    }
+    QCOMPARE(fromStatement, expected);
 }
 
 void TestPlanLinks::statusChangeReachesPlansAbove()
@@ -121,12 +133,27 @@ void TestPlanLinks::statusChangeReachesPlansAbove()
     std::sort(expected.begin(), expected.end());
     QCOMPARE(above, expected);
 
+    // The plan list keeps its figures and is told of the change.
+    ProgressRollUp kept;
+    QCOMPARE(kept.load(dm), links.progressOfAll());
     dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus = '2' WHERE TaskID = ?"), {task});
     const QHash<qint64, PlanProgress> now = links.progressOf(above);
     QCOMPARE(now.value(m_plans["2024"]), (PlanProgress{6, 7}));
     QCOMPARE(now.value(m_plans["week"]), (PlanProgress{2, 2}));
     QCOMPARE(now.value(m_plans["3 Feb"]), (PlanProgress{1, 1}));
     QCOMPARE(links.progressOf(m_plans["January"]), (PlanProgress{3, 3}));
+    QHash<qint64, PlanProgress> told = kept.tasksChanged(dm, {task});
+    QCOMPARE(QSet<qint64>(told.keyBegin(), told.keyEnd()), QSet<qint64>(above.begin(), above.end()));
+    for (qint64 plan : above)
+        QCOMPARE(told.value(plan), now.value(plan));
+
+    // The task leaves its day plan and cancelled tasks leave the count: the figures follow.
+    QVERIFY(links.unlink(m_plans["3 Feb"], task));
+    dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus = '4' WHERE TaskID = ?"), {m_tasks["year done"]});
+    kept.plansChanged(dm, {m_plans["3 Feb"]});
+    told = kept.tasksChanged(dm, {m_tasks["year done"]});
+    QCOMPARE(told.value(m_plans["2024"]), (PlanProgress{4, 5}));
+    QCOMPARE(kept.progressOf(m_plans.values()), links.progressOf(m_plans.values()));
 }
 
 void TestPlanLinks::deletesTakeOnlyLinks_data()
@@ -268,6 +295,60 @@ void TestPlanLinks::linkRefusesMissingRows()
     QVERIFY(links.unlink(plan, task));
     QVERIFY(!links.isLinked(task));
     QCOMPARE(r.fileValue("SELECT count(*) FROM PlanTask"), 0);
+}
+
+void TestPlanLinks::seriesReadAgainKeepsItsLinks_data()
+{
+    QTest::addColumn<bool>("sync");
+    QTest::newRow("file imported again") << false;
+    // The path the CalDAV sync takes for each record the server changed.
+    QTest::newRow("server's version applied") << true;
+}
+
+void TestPlanLinks::seriesReadAgainKeepsItsLinks()
+{
+    QFETCH(bool, sync);
+    LinkRun& r = *m_run;
+    TDM& dm = r.t.dm;
+    const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                           "BEGIN:VEVENT\r\nUID:practice@example.org\r\nDTSTART:20240304T180000Z\r\n"
+                           "DTEND:20240304T190000Z\r\nSUMMARY:Practice\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+                           "EXDATE:20240305T180000Z\r\nEND:VEVENT\r\n"
+                           "BEGIN:VEVENT\r\nUID:practice@example.org\r\nRECURRENCE-ID:20240306T180000Z\r\n"
+                           "DTSTART:20240306T170000Z\r\nDTEND:20240306T180000Z\r\nSUMMARY:Practice, earlier\r\n"
+                           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto read = [&dm, sync](const QByteArray& text) {
+        QString error;
+        if (sync) {
+            QString uid;
+            return ICalResources(dm).apply(text, &uid, &error);
+        }
+        return ICalImport(dm).readData(text, {}, &error) == ICalOutcome::Done;
+    };
+    QVERIFY(read(ics));
+    // The series and its moved evening are set aside for a task; the left-out evening is no time at all.
+    const qint64 task = r.addTask("practise", "1", QDate(2024, 3, 4), QDate(2024, 3, 8));
+    DataSet rows;
+    QVERIFY(dm.OpenQueryInto(rows, QStringLiteral("SELECT TaskID FROM TTask WHERE EventType IN (1, 4)")));
+    QCOMPARE(rows.recordCount(), 2);
+    PlanLinks links(dm);
+    for (int row = 0; row < rows.recordCount(); ++row)
+        QVERIFY(links.linkItem(rows.value(row, 0).toLongLong(), task));
+
+    QVERIFY(read(QByteArray(ics).replace("SUMMARY:Practice\r\n", "SUMMARY:Piano practice\r\n")));
+    QCOMPARE(r.fileValue("SELECT count(*) FROM TTask WHERE EventType = 1 AND TaskTitle = 'Piano practice'"), 1);
+    const QString linked = QStringLiteral("SELECT count(*) FROM TTask i JOIN ItemTask l ON l.ItemID = i.TaskID "
+                                          "WHERE l.TaskID = %1 AND i.EventType = %2");
+    QCOMPARE(r.fileValue(linked.arg(task).arg(1)), 1);
+    QCOMPARE(r.fileValue(linked.arg(task).arg(4)), 1);
+    QCOMPARE(r.fileValue("SELECT count(*) FROM ItemTask"), 2);
+
+    // A version without the moved evening takes its link with it, and only that.
+    QByteArray plain = ics;
+    plain.truncate(plain.indexOf("BEGIN:VEVENT\r\nUID:practice@example.org\r\nRECURRENCE-ID"));
+    QVERIFY(read(plain + "END:VCALENDAR\r\n"));
+    QCOMPARE(r.fileValue(linked.arg(task).arg(1)), 1);
+    QCOMPARE(r.fileValue("SELECT count(*) FROM ItemTask"), 1);
 }
 
 QTEST_MAIN(TestPlanLinks)

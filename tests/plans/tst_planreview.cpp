@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 // Period review (carry over, cancel, leave, summary, login notice) and the period page.
@@ -249,6 +250,23 @@ void TestPlanReview::choicesAndSummaryParagraph()
     QCOMPARE(summary.lastBlock().text(),
              QStringLiteral("Review of 2024-01-01 to 2024-01-31: 1 finished, 1 carried over, 1 cancelled."));
     QVERIFY(PlanReviewCommands::reviewedPlans(m_run->t.context).contains(plan));
+
+    // The user writes on below the summary; the review applied again, now carrying the task left, replaces
+    // its own paragraph, counting both carries, and keeps every paragraph of the user's.
+    QTextCursor cursor(&summary);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Own thoughts on January"));
+    QCOMPARE(m_run->t.dm.ExecSql(QStringLiteral("UPDATE TPlan SET ZJ1 = ? WHERE PlanID = ?"),
+                                 {BodyFormat::toBytes(summary), plan}),
+             1);
+    form.setChoice(0, TPlanReviewForm::Choice::Carry);
+    form.ButtonApplyClick();
+    QVERIFY(plansOf(left).value(0) != plan);
+    QVERIFY(BodyFormat::fromBytes(summary, m_run->row(plan).value(QStringLiteral("ZJ1")).toByteArray()));
+    QCOMPARE(summary.toPlainText(),
+             QStringLiteral("Earlier notes\nReview of 2024-01-01 to 2024-01-31: 1 finished, 2 carried over, 1 "
+                            "cancelled.\nOwn thoughts on January"));
 }
 
 void TestPlanReview::loginNoticeAsksOnce()

@@ -5,6 +5,7 @@
 #include "calendar/EventEditorForm.h"
 #include "calendar/TaskLinkBar.h"
 #include "calendar/TimeBlocking.h"
+#include "plans/PlanLinks.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskListModel.h"
 #include "widgets/groupgrid/GroupGridView.h"
@@ -13,6 +14,7 @@
 
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void dropOfUnknownTasksMakesNothing();
     void editorShowsTheLinkAndOpensTheTask();
     void finishingOfferedOnceAfterTheLastBlock();
+    void seriesKeepsItsLinksWhenSaved_data();
+    void seriesKeepsItsLinksWhenSaved();
 
 private:
     qint64 addTask(const QString& title, const QString& status);
@@ -105,16 +109,26 @@ void TestTimeBlocking::dropOnEachView_data()
     QTest::addColumn<QDateTime>("at");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("band");
 
     const QDate day(2024, 3, 6);
     QTest::newRow("day") << SchedulerViewKind::Day << QDateTime(day, QTime(10, 10)) << "2024-03-06 10:00:00"
-                         << "2024-03-06 11:00:00";
+                         << "2024-03-06 11:00:00" << false;
     QTest::newRow("week") << SchedulerViewKind::Week << QDateTime(day.addDays(2), QTime(14, 0)) << "2024-03-08 14:00:00"
-                          << "2024-03-08 15:00:00";
+                          << "2024-03-08 15:00:00" << false;
     // A day cell names no time: the item takes the first work hour.
     QTest::newRow("month") << SchedulerViewKind::Month << QDateTime(day.addDays(13), QTime(0, 0))
                            << "2024-03-19 08:00:00"
-                           << "2024-03-19 09:00:00";
+                           << "2024-03-19 09:00:00" << false;
+    // The all-day band above the time grid makes an item of the whole day.
+    QTest::newRow("day, all-day band") << SchedulerViewKind::Day << QDateTime(day, QTime(0, 0)) << "2024-03-06 00:00:00"
+                                       << "2024-03-07 00:00:00" << true;
+    QTest::newRow("work week, all-day band")
+        << SchedulerViewKind::WorkWeek << QDateTime(day.addDays(1), QTime(0, 0)) << "2024-03-07 00:00:00"
+        << "2024-03-08 00:00:00" << true;
+    QTest::newRow("week, all-day band") << SchedulerViewKind::Week << QDateTime(day.addDays(4), QTime(0, 0))
+                                        << "2024-03-10 00:00:00"
+                                        << "2024-03-11 00:00:00" << true;
 }
 
 void TestTimeBlocking::dropOnEachView()
@@ -123,6 +137,7 @@ void TestTimeBlocking::dropOnEachView()
     QFETCH(QDateTime, at);
     QFETCH(QString, start);
     QFETCH(QString, end);
+    QFETCH(bool, band);
 
     const qint64 task = addTask(QStringLiteral("Draft the budget"), QStringLiteral("1"));
     TFrameCalAll frame(m_run->t.context, *m_store);
@@ -131,9 +146,12 @@ void TestTimeBlocking::dropOnEachView()
     SchedulerView* scheduler = frame.scheduler();
     scheduler->showView(view, at.date());
     if (scheduler->isTimeGrid())
-        scheduler->scrollToTime(at.time().addSecs(-3600));
-    const QRect cell = scheduler->cellRect(at);
+        scheduler->scrollToTime(band ? QTime(0, 0) : at.time().addSecs(-3600));
+    QRect cell = scheduler->cellRect(at);
     QVERIFY(!cell.isEmpty());
+    // The band lies right above the grid's first row.
+    if (band)
+        cell = QRect(cell.left(), cell.top() - 6, cell.width(), 4);
 
     const std::unique_ptr<QMimeData> data = dragOf(task);
     QVERIFY(data);
@@ -161,6 +179,7 @@ void TestTimeBlocking::dropOnEachView()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().subject, QStringLiteral("Draft the budget"));
     QCOMPARE(shown.first().location, QStringLiteral("Task: In progress"));
+    QCOMPARE(shown.first().allDay, band);
 }
 
 void TestTimeBlocking::dropOfUnknownTasksMakesNothing()
@@ -238,6 +257,78 @@ void TestTimeBlocking::finishingOfferedOnceAfterTheLastBlock()
 
     blocking.offerFinishing();
     QCOMPARE(prompter.messages.size(), 2);
+}
+
+void TestTimeBlocking::seriesKeepsItsLinksWhenSaved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rows"); // calendar rows afterwards, each of them set aside for the task
+
+    QTest::newRow("editor saves the series") << "series" << 2;
+    QTest::newRow("editor saves one occurrence") << "occurrence" << 3;
+    QTest::newRow("drag moves an occurrence") << "drag" << 3;
+    QTest::newRow("resize of the changed occurrence") << "resize" << 2;
+}
+
+void TestTimeBlocking::seriesKeepsItsLinksWhenSaved()
+{
+    QFETCH(QString, change);
+    QFETCH(int, rows);
+
+    const qint64 task = addTask(QStringLiteral("Practise the piano"), QStringLiteral("1"));
+    const QDate monday(2024, 3, 4);
+    CalendarItem series;
+    series.id = TDM::NewGuid();
+    series.subject = QStringLiteral("Practise the piano");
+    series.start = QDateTime(monday, QTime(18, 0));
+    series.finish = QDateTime(monday, QTime(19, 0));
+    series.eventType = CalendarEventType::Pattern;
+    series.rule = QStringLiteral("FREQ=DAILY;COUNT=5");
+    QVERIFY(m_store->post(QString(), series));
+    // The third evening was moved an hour earlier before.
+    CalendarItem moved = series;
+    moved.id = TDM::NewGuid();
+    moved.eventType = CalendarEventType::ChangedOccurrence;
+    moved.parentId = series.id;
+    moved.recurrenceIndex = 2;
+    moved.rule.clear();
+    moved.start = QDateTime(monday.addDays(2), QTime(17, 0));
+    moved.finish = QDateTime(monday.addDays(2), QTime(18, 0));
+    QVERIFY(m_store->post(QString(), moved));
+    PlanLinks links(m_run->t.dm);
+    for (const QString& id : {series.id, moved.id})
+        QVERIFY(links.linkItem(count(QStringLiteral("SELECT TaskID FROM TTask WHERE TaskAutoID = ?"), {id}), task));
+
+    const auto saveInEditor = [this](const CalendarItem& item, bool seriesMode) {
+        TcxSchedulerEventEditorForm editor(m_run->t.context, *m_store, item);
+        editor.setSeriesMode(seriesMode);
+        editor.showWindow();
+        QTest::keyClicks(editor.findChild<QLineEdit*>(QStringLiteral("teSubject")), QStringLiteral(" daily"));
+        QTest::mouseClick(editor.findChild<QAbstractButton*>(QStringLiteral("ButtonSaveClose")), Qt::LeftButton);
+        return !editor.isVisible();
+    };
+    TFrameCalAll frame(m_run->t.context, *m_store);
+    if (change == QLatin1String("series")) {
+        QVERIFY(saveInEditor(*m_store->storedItem(series.id), true));
+    } else if (change == QLatin1String("occurrence")) {
+        QVERIFY(saveInEditor(*m_store->itemForShownId(CalendarStore::occurrenceId(series.id, 1)), false));
+    } else if (change == QLatin1String("drag")) {
+        const QDate day = monday.addDays(3);
+        Q_EMIT frame.scheduler()->itemMoved(CalendarStore::occurrenceId(series.id, 3), QDateTime(day, QTime(20, 0)),
+                                            QDateTime(day, QTime(21, 0)));
+    } else {
+        const QDate day = monday.addDays(2);
+        Q_EMIT frame.scheduler()->itemResized(moved.id, QDateTime(day, QTime(17, 0)), QDateTime(day, QTime(18, 30)));
+    }
+    QVERIFY(m_run->t.prompter.messages.isEmpty());
+
+    // Every row of the series, old or new, is still time set aside for the task.
+    const QString shownRows = QStringLiteral("FROM TTask i WHERE i.CalDisplay = 'Y' AND i.EventType <> 3");
+    QCOMPARE(count(QStringLiteral("SELECT count(*) ") + shownRows), rows);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) ") + shownRows +
+                       QStringLiteral(" AND i.TaskID IN (SELECT ItemID FROM ItemTask WHERE TaskID = ?)"),
+                   {task}),
+             rows);
 }
 
 QTEST_MAIN(TestTimeBlocking)
