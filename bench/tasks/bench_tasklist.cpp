@@ -136,6 +136,12 @@ int main(int argc, char** argv)
         const double raw = medianMs([&] { rawCount = RawFloor::rawRows(t.dm.nativeHandle(), list.statement()); });
         if (tsv) {
             RawFloor::tsvLine(line, filter, raw, "ms", 1.2);
+            // The statement read into a data set by the data module, the rest being the list's own work.
+            const double read = medianMs([&] {
+                DataSet rows;
+                t.dm.OpenQueryInto(rows, list.statement());
+            });
+            RawFloor::tsvPart((QByteArray(line) + ".read").constData(), read, "ms");
             continue;
         }
         const double bare = medianMs([&] { bareRows(database, list.statement()); });
@@ -153,9 +159,11 @@ int main(int argc, char** argv)
     });
     if (tsv) {
         RawFloor::tsvLine("tasks.group", grouping, 0, "ms", 50);
-        // The list's own share: from the window with an empty list to every task listed and grouped.
-        RawFloor::tsvLine("tasks.memory", double(residentKb() - emptyKb) / 1024.0, 0, "MB(RSS delta)", 80);
-        RawFloor::tsvLine("tasks.memory.total", double(residentKb()) / 1024.0, 0, "MB(RSS)", 80);
+        // The resident size of the whole program with every task listed and grouped; its part the list takes,
+        // from the window with an empty list.
+        const long listedKb = residentKb();
+        RawFloor::tsvLine("tasks.memory", double(listedKb) / 1024.0, 0, "MB(RSS)", 80);
+        RawFloor::tsvPart("tasks.memory.list", double(listedKb - emptyKb) / 1024.0, "MB(RSS)");
         return 0;
     }
     std::printf("Grouping by status and priority (rows %d, groups expanded): %.1f ms\n", list.model()->rowCount(),
