@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void timeGridPlacement();
     void timeGridSelectionAndKeys();
     void timeGridItems();
+    void timeGridZoomAndScroll();
+    void monthMoreItemsOpensDay();
     void yearPlacement();
     void yearSelectionAndKeys();
     void yearItemsAndMenus();
@@ -761,7 +764,7 @@ void TestSchedulerView::timeGridSelectionAndKeys()
     QCOMPARE(m_view->selectionStart(), QDateTime(Monday.addDays(4), QTime(13, 0)));
     QCOMPARE(m_view->selectionEnd(), QDateTime(Monday.addDays(4), QTime(15, 0)));
     const QImage image = m_view->grab().toImage();
-    const QPoint below(from.x(), m_view->height() - 5);
+    const QPoint below(from.x(), m_view->cellRect(QDateTime(Monday.addDays(4), QTime(13, 0))).bottom() - 3);
     const QPoint outside(m_view->cellRect(QDateTime(Monday.addDays(4), QTime(16, 0))).center().x(), below.y());
     QVERIFY(image.pixelColor(below) != image.pixelColor(outside));
 
@@ -829,6 +832,83 @@ void TestSchedulerView::timeGridItems()
     const QRect r = iface->child(2)->rect();
     QCOMPARE(r.size(), m_view->itemRect("t").size());
     QVERIFY(iface->child(2)->state().selected);
+}
+
+void TestSchedulerView::timeGridZoomAndScroll()
+{
+    m_source->items = {timed("a", Monday.addDays(2), QTime(9, 0), QTime(10, 0))};
+    m_view->showView(SchedulerViewKind::TimeGrid, Monday);
+    QScrollBar* across = nullptr;
+    for (QScrollBar* bar : m_view->findChildren<QScrollBar*>()) {
+        if (bar->orientation() == Qt::Horizontal)
+            across = bar;
+    }
+    QVERIFY(across);
+    QVERIFY(across->isVisible());
+    QCOMPARE(across->maximum(), 0);
+    const QRect before = m_view->itemRect("a");
+
+    // Ctrl+wheel over the item stretches the hours around it; the item stays under the pointer.
+    const QPoint over = before.center();
+    auto wheel = [this](const QPoint& pos, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(pos, m_view->mapToGlobal(pos), {}, QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_view, &event);
+    };
+    wheel(over, 3 * 120, Qt::ControlModifier);
+    QVERIFY(m_view->timelineZoom() > 1.9);
+    const QRect zoomed = m_view->itemRect("a");
+    QVERIFY(zoomed.width() > before.width() * 19 / 10);
+    QVERIFY(zoomed.left() <= over.x() && zoomed.right() >= over.x());
+    QVERIFY(across->maximum() > 0);
+    // Moments still map to the place they are drawn.
+    QCOMPARE(m_view->cellRect(QDateTime(Monday.addDays(2), QTime(9, 0))).left(), zoomed.left());
+
+    // Shift+wheel scrolls across; the bar follows.
+    const int scrolled = across->value();
+    wheel(over, -120, Qt::ShiftModifier);
+    QVERIFY(across->value() > scrolled);
+    QCOMPARE(m_view->itemRect("a").left(), zoomed.left() - (across->value() - scrolled));
+    // Zooming out ends at the width that fits the days, where nothing scrolls.
+    wheel(over, -20 * 120, Qt::ControlModifier);
+    QCOMPARE(m_view->timelineZoom(), 1.0);
+    QCOMPARE(across->maximum(), 0);
+    QCOMPARE(m_view->itemRect("a"), before);
+    // Other views have no scrolling across.
+    m_view->showView(SchedulerViewKind::Week, Monday);
+    QVERIFY(!across->isVisible());
+}
+
+void TestSchedulerView::monthMoreItemsOpensDay()
+{
+    const QDate day = Monday.addDays(2);
+    for (int i = 0; i < 8; ++i)
+        m_source->items.append(timed(QString::number(i), day, QTime(9 + i, 0), QTime(9 + i, 30)));
+    m_source->items.append(timed("other", day.addDays(1), QTime(9, 0), QTime(10, 0)));
+    m_view->showView(SchedulerViewKind::Month, day);
+    const QRect more = m_view->moreItemsRect(day);
+    QVERIFY(!more.isEmpty());
+    QVERIFY(m_view->cellRect(day.startOfDay()).contains(more));
+    QVERIFY(m_view->moreItemsRect(day.addDays(1)).isEmpty());
+    int hidden = 0;
+    for (int i = 0; i < 8; ++i)
+        hidden += m_view->itemRect(QString::number(i)).isEmpty() ? 1 : 0;
+    QVERIFY(hidden > 0);
+
+    QSignalSpy shown(m_view, &SchedulerView::shownDaysChanged);
+    QTest::mouseMove(m_view, more.center());
+    QCOMPARE(m_view->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, more.center());
+    // The day view of that day, with the day selected.
+    QCOMPARE(m_view->viewKind(), SchedulerViewKind::Day);
+    QCOMPARE(m_view->shownDays(), QList<QDate>{day});
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(m_view->selectionStart(), day.startOfDay());
+    QVERIFY(m_view->isSelectionAllDay());
+    QCOMPARE(m_view->shownItems().size(), 8);
+    m_view->scrollToTime(QTime(8, 0));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(!m_view->itemRect(QString::number(i)).isEmpty(), qPrintable(QString::number(i)));
 }
 
 void TestSchedulerView::yearPlacement()

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace SchedulerLayout;
 
@@ -84,6 +85,29 @@ SchedulerView::HitTime SchedulerView::hitTime(const QPoint& pos) const
     return {true, false, wallClockMoment(m_days.at(day), QTime(0, 0).addSecs(int(seconds)))};
 }
 
+SchedulerView::DragMode SchedulerView::gripAt(const ItemBox& box, const QPoint& pos) const
+{
+    // Grid pieces stretch at their top and bottom; bars at their left and right, all-day and multi-day bars by days,
+    // the time-grid view's bars of timed items along the hours.
+    const QRect& r = box.rect;
+    if (box.inGrid) {
+        if (box.startsHere && pos.y() <= r.top() + 3)
+            return DragMode::ResizeStart;
+        if (box.endsHere && pos.y() >= r.bottom() - 3)
+            return DragMode::ResizeEnd;
+        return DragMode::None;
+    }
+    const bool across = layoutKind() == Layout::Timeline ? !isBandItem(box.item) : isBandItem(box.item);
+    if (!across)
+        return DragMode::None;
+    const int edge = std::min(4, r.width() / 4);
+    if (box.startsHere && pos.x() <= r.left() + edge)
+        return DragMode::ResizeStart;
+    if (box.endsHere && pos.x() >= r.right() - edge)
+        return DragMode::ResizeEnd;
+    return DragMode::None;
+}
+
 int SchedulerView::boxAt(const QPoint& pos) const
 {
     for (int i = int(m_boxes.size()) - 1; i >= 0; --i) {
@@ -142,6 +166,17 @@ void SchedulerView::mousePressEvent(QMouseEvent* event)
     m_pressPos = pos;
     m_pressTime = hitTime(pos);
     m_dragMoved = false;
+    // The month view's "..." shows the day with all its items.
+    if (event->button() == Qt::LeftButton && layoutKind() == Layout::Month) {
+        for (int d = 0; d < m_days.size(); ++d) {
+            if (hiddenItemCount(d) > 0 && moreItemsMarker(d).contains(pos)) {
+                const QDate day = m_days.at(d);
+                showView(SchedulerViewKind::Day, day);
+                applySelection(day.startOfDay(), day.addDays(1).startOfDay(), true);
+                return;
+            }
+        }
+    }
     if (boxIndex >= 0) {
         const ItemBox& box = m_boxes.at(boxIndex);
         setCurrentItem(m_items.at(box.item).id);
@@ -150,12 +185,8 @@ void SchedulerView::mousePressEvent(QMouseEvent* event)
         m_dragItem = box.item;
         m_dragStart = m_items.at(box.item).start;
         m_dragEnd = m_items.at(box.item).end;
-        if (box.inGrid && box.startsHere && pos.y() <= box.rect.top() + 3)
-            m_drag = DragMode::ResizeStart;
-        else if (box.inGrid && box.endsHere && pos.y() >= box.rect.bottom() - 3)
-            m_drag = DragMode::ResizeEnd;
-        else
-            m_drag = DragMode::Move;
+        const DragMode grip = gripAt(box, pos);
+        m_drag = grip == DragMode::None ? DragMode::Move : grip;
         return;
     }
     if (!m_pressTime.valid)
@@ -184,10 +215,13 @@ void SchedulerView::mouseMoveEvent(QMouseEvent* event)
     if (m_drag == DragMode::None) {
         const int boxIndex = boxAt(pos);
         Qt::CursorShape shape = Qt::ArrowCursor;
-        if (boxIndex >= 0 && m_boxes.at(boxIndex).inGrid) {
-            const ItemBox& box = m_boxes.at(boxIndex);
-            if ((box.startsHere && pos.y() <= box.rect.top() + 3) || (box.endsHere && pos.y() >= box.rect.bottom() - 3))
-                shape = Qt::SizeVerCursor;
+        if (boxIndex >= 0 && gripAt(m_boxes.at(boxIndex), pos) != DragMode::None)
+            shape = m_boxes.at(boxIndex).inGrid ? Qt::SizeVerCursor : Qt::SizeHorCursor;
+        else if (layoutKind() == Layout::Month && boxIndex < 0) {
+            for (int d = 0; d < m_days.size(); ++d) {
+                if (hiddenItemCount(d) > 0 && moreItemsMarker(d).contains(pos))
+                    shape = Qt::PointingHandCursor;
+            }
         }
         setCursor(shape);
         return;
@@ -216,6 +250,26 @@ void SchedulerView::dragPreview(const QPoint& pos, QDateTime& start, QDateTime& 
     const SchedulerItem& item = m_items.at(m_dragItem);
     const qint64 length = item.end.isValid() ? std::max<qint64>(0, item.start.secsTo(item.end)) : 0;
     const qint64 step = qint64(m_scale) * 60;
+    // All-day and multi-day items take their new first or last day from the point, and keep their times of day.
+    if ((m_drag == DragMode::ResizeStart || m_drag == DragMode::ResizeEnd) && isBandItem(m_dragItem) &&
+        layoutKind() != Layout::Timeline) {
+        const ItemTimes& t = m_times.at(m_dragItem);
+        const QDate day = hit.moment.date();
+        const QDateTime itemEnd =
+            item.end.isValid() && item.end > item.start ? item.end : item.start.date().addDays(1).startOfDay();
+        if (m_drag == DragMode::ResizeEnd) {
+            start = item.start;
+            end = itemEnd.addDays(std::max(t.last.daysTo(day), t.last.daysTo(t.first)));
+            if (!item.allDay)
+                end = std::max(end, item.start.addSecs(step));
+        } else {
+            end = itemEnd;
+            start = item.start.addDays(std::min(t.first.daysTo(day), t.first.daysTo(t.last)));
+            if (!item.allDay)
+                start = std::min(start, itemEnd.addSecs(-step));
+        }
+        return;
+    }
     switch (m_drag) {
     case DragMode::Move:
         if (m_pressTime.allDay || isBandItem(m_dragItem)) {
@@ -291,6 +345,21 @@ void SchedulerView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SchedulerView::wheelEvent(QWheelEvent* event)
 {
+    // The time-grid view zooms with Ctrl and scrolls across with Shift or a sideways wheel.
+    if (layoutKind() == Layout::Timeline) {
+        const QPoint delta = event->angleDelta();
+        const int along = delta.y() != 0 ? delta.y() : delta.x();
+        if (event->modifiers() & Qt::ControlModifier) {
+            zoomTimeline(m_timelineZoom * std::pow(1.25, along / 120.0), int(event->position().x()));
+            event->accept();
+            return;
+        }
+        if (event->modifiers() & Qt::ShiftModifier || std::abs(delta.x()) > std::abs(delta.y())) {
+            scrollTimeline(-along * m_hScrollBar->singleStep() / 120);
+            event->accept();
+            return;
+        }
+    }
     if ((isTimeGrid() || layoutKind() == Layout::Timeline) && m_scrollBar->isVisible())
         QApplication::sendEvent(m_scrollBar, event);
     else
@@ -365,6 +434,11 @@ void SchedulerView::stepCurrentItem(bool forward)
                 m_scrollBar->setValue(m_scroll - (m_gridArea.top() - box.rect.top()) - 2);
             else if (box.rect.bottom() > m_gridArea.bottom())
                 m_scrollBar->setValue(m_scroll + box.rect.bottom() - m_gridArea.bottom() + 2);
+            if (box.rect.left() < m_gridArea.left())
+                scrollTimeline(box.rect.left() - m_gridArea.left() - 2);
+            else if (box.rect.left() > m_gridArea.right())
+                scrollTimeline(box.rect.left() - m_gridArea.right() +
+                               std::min(box.rect.width(), m_gridArea.width() / 2));
             break;
         }
     }
@@ -465,6 +539,13 @@ void SchedulerView::moveSelection(int key, bool extend)
         const QRect r = cellRect(cursor);
         if (r.top() < m_gridArea.top() || r.bottom() > m_gridArea.bottom())
             scrollToTime(cursor.time());
+    }
+    if (layoutKind() == Layout::Timeline) {
+        const QRect r = cellRect(cursor);
+        if (r.left() < m_gridArea.left())
+            scrollTimeline(r.left() - m_gridArea.left());
+        else if (r.right() > m_gridArea.right())
+            scrollTimeline(r.right() - m_gridArea.right());
     }
 }
 

@@ -120,26 +120,10 @@ void SchedulerView::paintGrid(QPainter& p)
         p.drawLine(c.left(), m_bandArea.top(), c.left(), m_gridArea.bottom());
     }
     for (const ItemBox& box : m_boxes) {
-        if (box.inGrid && m_drag != DragMode::None && m_dragMoved && box.item == m_dragItem)
-            continue;
-        if (box.inGrid)
+        if (box.inGrid && !isDraggedBox(box))
             paintItem(p, box, box.rect);
     }
-    // The item being dragged, where it would land.
-    if (m_drag != DragMode::None && m_drag != DragMode::Select && m_dragMoved && m_dragItem >= 0 &&
-        !isBandItem(m_dragItem)) {
-        for (int d = 0; d < m_days.size(); ++d) {
-            const QDateTime dayStart = m_days.at(d).startOfDay();
-            if (m_dragStart >= dayStart.addDays(1) || m_dragEnd <= dayStart)
-                continue;
-            const QRect c = dayColumn(d);
-            ItemBox box;
-            box.item = m_dragItem;
-            box.rect = QRect(QPoint(c.left() + 1, yForTime(m_days.at(d), m_dragStart)),
-                             QPoint(c.right() - ItemGap, yForTime(m_days.at(d), m_dragEnd) - 1));
-            paintItem(p, box, box.rect);
-        }
-    }
+    paintPreview(p, true);
     // The current moment, on today's column, with a mark on the ruler.
     const QDateTime now = m_clock();
     const int todayIndex = int(m_days.indexOf(now.date()));
@@ -155,9 +139,10 @@ void SchedulerView::paintGrid(QPainter& p)
     p.save();
     p.setClipRect(m_bandArea);
     for (const ItemBox& box : m_boxes) {
-        if (!box.inGrid)
+        if (!box.inGrid && !isDraggedBox(box))
             paintItem(p, box, box.rect);
     }
+    paintPreview(p, false);
     p.restore();
 }
 
@@ -167,14 +152,6 @@ void SchedulerView::paintMonth(QPainter& p)
     const QColor base = palette().color(QPalette::Base);
     const QColor selection = PaletteColors::selectionFill(palette());
     const int month = m_days.isEmpty() ? 0 : m_days.at(std::min<int>(7, int(m_days.size()) - 1)).month();
-    QList<int> shownRows(m_days.size(), 0);
-    for (const ItemBox& box : m_boxes) {
-        for (int d = 0; d < m_days.size(); ++d) {
-            const QRect c = monthCell(d);
-            if (c.intersects(box.rect))
-                ++shownRows[d];
-        }
-    }
     for (int d = 0; d < m_days.size(); ++d) {
         const QRect c = monthCell(d);
         const QDate day = m_days.at(d);
@@ -194,22 +171,157 @@ void SchedulerView::paintMonth(QPainter& p)
             day.day() == 1 || d == 0 ? locale().toString(day, QStringLiteral("d MMM")) : QString::number(day.day());
         p.drawText(number.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     }
-    for (const ItemBox& box : m_boxes)
-        paintItem(p, box, box.rect);
-    // Cells that hold more items than they can show get a marker.
-    QList<int> counts(m_days.size(), 0);
-    for (const ItemTimes& t : m_times) {
-        for (int d = 0; d < m_days.size(); ++d) {
-            if (m_days.at(d) >= t.first && m_days.at(d) <= t.last)
-                ++counts[d];
+    for (const ItemBox& box : m_boxes) {
+        if (!isDraggedBox(box))
+            paintItem(p, box, box.rect);
+    }
+    // Cells that hold more items than they can show get a marker that opens the day.
+    for (int d = 0; d < m_days.size(); ++d) {
+        if (hiddenItemCount(d) > 0) {
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(moreItemsMarker(d), Qt::AlignCenter, QStringLiteral("..."));
         }
     }
-    for (int d = 0; d < m_days.size(); ++d) {
-        if (counts.at(d) > shownRows.at(d)) {
-            const QRect c = monthCell(d);
-            p.setPen(palette().color(QPalette::Text));
-            p.drawText(c.adjusted(2, 0, -4, -1), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("..."));
+    paintPreview(p, false);
+}
+
+int SchedulerView::hiddenItemCount(int dayIndex) const
+{
+    if (layoutKind() != Layout::Month || dayIndex < 0 || dayIndex >= m_days.size())
+        return 0;
+    const QDate day = m_days.at(dayIndex);
+    const QRect cell = monthCell(dayIndex);
+    int count = 0;
+    for (const ItemTimes& t : m_times) {
+        if (day >= t.first && day <= t.last)
+            ++count;
+    }
+    for (const ItemBox& box : m_boxes) {
+        if (cell.intersects(box.rect))
+            --count;
+    }
+    return std::max(0, count);
+}
+
+QRect SchedulerView::moreItemsMarker(int dayIndex) const
+{
+    const QRect cell = monthCell(dayIndex);
+    const QFontMetrics fm = fontMetrics();
+    const int width = fm.horizontalAdvance(QStringLiteral("...")) + 6;
+    return QRect(QPoint(cell.right() - 3 - width, cell.bottom() - fm.height()),
+                 QPoint(cell.right() - 4, cell.bottom() - 1));
+}
+
+QRect SchedulerView::moreItemsRect(QDate day) const
+{
+    const int dayIndex = int(m_days.indexOf(day));
+    return hiddenItemCount(dayIndex) > 0 ? moreItemsMarker(dayIndex) : QRect();
+}
+
+bool SchedulerView::isDragShown() const
+{
+    const bool changing = m_drag == DragMode::Move || m_drag == DragMode::ResizeStart || m_drag == DragMode::ResizeEnd;
+    return changing && m_dragMoved && m_dragItem >= 0 && m_dragItem < m_items.size();
+}
+
+QList<SchedulerView::ItemBox> SchedulerView::previewBoxes() const
+{
+    QList<ItemBox> boxes;
+    if (!isDragShown())
+        return boxes;
+    SchedulerItem moved = m_items.at(m_dragItem);
+    moved.start = m_dragStart;
+    moved.end = m_dragEnd;
+    const ItemTimes times = timesOf(moved);
+    // The preview keeps the row the item has now.
+    const ItemBox* original = nullptr;
+    for (const ItemBox& box : m_boxes) {
+        if (box.item == m_dragItem && !box.inGrid) {
+            original = &box;
+            break;
         }
+    }
+    if (layoutKind() == Layout::Timeline)
+        return timelinePreview(times, original);
+    if (layoutKind() == Layout::Year)
+        return yearPreview(times, original);
+
+    const int rowHeight = fontMetrics().height() + 4;
+    if (layoutKind() == Layout::Columns && !times.band) {
+        for (int d = 0; d < m_days.size(); ++d) {
+            const QDateTime dayStart = m_days.at(d).startOfDay();
+            if (m_dragStart >= dayStart.addDays(1) || m_dragEnd <= dayStart)
+                continue;
+            const QRect c = dayColumn(d);
+            ItemBox box;
+            box.item = m_dragItem;
+            box.inGrid = true;
+            const int top = yForTime(m_days.at(d), m_dragStart);
+            box.rect = QRect(QPoint(c.left() + 1, top),
+                             QPoint(c.right() - ItemGap, std::max(top + 4, yForTime(m_days.at(d), m_dragEnd) - 1)));
+            box.startsHere = m_dragStart >= dayStart;
+            box.endsHere = m_dragEnd <= dayStart.addDays(1);
+            boxes.append(box);
+        }
+        return boxes;
+    }
+
+    // Band and month pieces: one per row of cells, at the row the item has now.
+    const bool month = layoutKind() == Layout::Month;
+    const int cellsPerRow = month ? 7 : std::max<int>(1, int(m_days.size()));
+    const int dayNumberHeight = fontMetrics().height() + 2;
+    int offset = month ? dayNumberHeight : 3;
+    if (original) {
+        for (int d = 0; d < m_days.size(); ++d) {
+            const QRect cell =
+                month ? monthCell(d)
+                      : QRect(dayColumn(d).left(), m_bandArea.top(), dayColumn(d).width(), m_bandArea.height());
+            if (cell.contains(original->rect.topLeft() + QPoint(0, 1))) {
+                offset = original->rect.top() - cell.top();
+                break;
+            }
+        }
+    }
+    int first = -1;
+    int last = -1;
+    for (int d = 0; d < m_days.size(); ++d) {
+        if (m_days.at(d) >= times.first && m_days.at(d) <= times.last) {
+            if (first < 0)
+                first = d;
+            last = d;
+        }
+    }
+    while (first >= 0 && first <= last) {
+        const int rowEnd = std::min(last, (first / cellsPerRow + 1) * cellsPerRow - 1);
+        const QRect a = month ? monthCell(first) : dayColumn(first);
+        const QRect b = month ? monthCell(rowEnd) : dayColumn(rowEnd);
+        int top = (month ? a.top() : m_bandArea.top()) + offset;
+        if (month)
+            top = std::min(top, a.bottom() - rowHeight + 3);
+        ItemBox box;
+        box.item = m_dragItem;
+        box.rect = QRect(QPoint(a.left() + 2, top), QPoint(b.right() - 2, top + rowHeight - 3));
+        box.startsHere = m_days.at(first) == times.first;
+        box.endsHere = m_days.at(rowEnd) == times.last;
+        boxes.append(box);
+        first = rowEnd + 1;
+    }
+    return boxes;
+}
+
+QList<QRect> SchedulerView::dragPreviewRects() const
+{
+    QList<QRect> rects;
+    for (const ItemBox& box : previewBoxes())
+        rects.append(box.rect);
+    return rects;
+}
+
+void SchedulerView::paintPreview(QPainter& p, bool inGrid) const
+{
+    for (const ItemBox& box : previewBoxes()) {
+        if (box.inGrid == inGrid)
+            paintItem(p, box, box.rect);
     }
 }
 

@@ -17,6 +17,8 @@ constexpr int SecondsPerDay = 24 * 60 * 60;
 constexpr int SecondsPerHour = 60 * 60;
 /// Narrowest bar of the time-grid view, so that short items can still be seen and picked.
 constexpr int MinimumBarWidth = 4;
+/// The time-grid view stretches up to this many times its width.
+constexpr double MaximumZoom = 24.0;
 
 qint64 wallSeconds(QDate date)
 {
@@ -33,11 +35,34 @@ qint64 wallSeconds(const QDateTime& moment)
 
 QRect SchedulerView::timelineDay(int dayIndex) const
 {
-    const int n = std::max<int>(1, int(m_days.size()));
-    const int width = m_gridArea.width();
-    const int left = width * dayIndex / n;
-    const int right = width * (dayIndex + 1) / n;
+    const qint64 n = std::max<qint64>(1, m_days.size());
+    const qint64 width = qint64(m_gridArea.width() * m_timelineZoom);
+    const int left = int(width * dayIndex / n) - m_hScroll;
+    const int right = int(width * (dayIndex + 1) / n) - m_hScroll;
     return QRect(left, 0, right - left, m_gridArea.bottom() + 1);
+}
+
+void SchedulerView::setTimelineZoom(double zoom)
+{
+    zoomTimeline(zoom, m_gridArea.center().x());
+}
+
+void SchedulerView::zoomTimeline(double zoom, int anchorX)
+{
+    zoom = std::clamp(zoom, 1.0, MaximumZoom);
+    if (zoom == m_timelineZoom)
+        return;
+    // The moment under the anchor stays where it is.
+    const double at = (anchorX + m_hScroll) / m_timelineZoom;
+    m_timelineZoom = zoom;
+    m_hScroll = std::max(0, int(at * zoom) - anchorX);
+    relayout();
+    update();
+}
+
+void SchedulerView::scrollTimeline(int pixels)
+{
+    m_hScrollBar->setValue(m_hScrollBar->value() + pixels);
 }
 
 int SchedulerView::timelineX(qint64 wallSecond) const
@@ -52,7 +77,7 @@ int SchedulerView::timelineX(qint64 wallSecond) const
         if (wallSecond < to)
             return segment.left() + int((wallSecond - from) * segment.width() / (to - from));
     }
-    return m_gridArea.right() + 1;
+    return m_days.isEmpty() ? m_gridArea.right() + 1 : timelineDay(int(m_days.size()) - 1).right() + 1;
 }
 
 void SchedulerView::layoutTimeline(int headerHeight, int rowHeight)
@@ -85,8 +110,20 @@ void SchedulerView::layoutTimeline(int headerHeight, int rowHeight)
 
     m_headerArea = QRect(0, 0, width() - scrollWidth, 2 * headerHeight);
     m_bandArea = QRect();
-    m_gridArea =
-        QRect(0, m_headerArea.bottom() + 1, width() - scrollWidth, std::max(0, height() - m_headerArea.bottom() - 1));
+    m_gridArea = QRect(0, m_headerArea.bottom() + 1, width() - scrollWidth,
+                       std::max(0, height() - m_headerArea.bottom() - 1 - scrollWidth));
+    // Zoomed in, the hours run wider than the control and scroll across.
+    const int total = int(m_gridArea.width() * m_timelineZoom);
+    m_hScrollBar->setGeometry(0, m_gridArea.bottom() + 1, m_gridArea.width(), scrollWidth);
+    {
+        const QSignalBlocker block(m_hScrollBar);
+        m_hScrollBar->setRange(0, std::max(0, total - m_gridArea.width()));
+        m_hScrollBar->setPageStep(std::max(1, m_gridArea.width()));
+        m_hScrollBar->setSingleStep(std::max(1, total / std::max(1, int(m_days.size()) * (to - from))));
+        m_hScrollBar->setValue(m_hScroll);
+    }
+    m_hScroll = m_hScrollBar->value();
+    m_hScrollBar->show();
 
     // Bars of the items on shown days, overlapping ones stacked in rows.
     QList<Span> spans;
@@ -128,6 +165,20 @@ void SchedulerView::layoutTimeline(int headerHeight, int rowHeight)
     }
 }
 
+QList<SchedulerView::ItemBox> SchedulerView::timelinePreview(const ItemTimes& times, const ItemBox* original) const
+{
+    const int rowHeight = fontMetrics().height() + 4;
+    const int left = timelineX(times.start);
+    const int top = original ? original->rect.top() : m_gridArea.top() + 2 - m_scroll;
+    ItemBox box;
+    box.item = m_dragItem;
+    box.rect = QRect(QPoint(left, top),
+                     QPoint(std::max(timelineX(times.end), left + MinimumBarWidth) - 1, top + rowHeight - 3));
+    box.startsHere = m_days.contains(times.first);
+    box.endsHere = m_days.contains(times.last);
+    return {box};
+}
+
 void SchedulerView::paintTimeline(QPainter& p)
 {
     const QPalette& pal = palette();
@@ -138,6 +189,8 @@ void SchedulerView::paintTimeline(QPainter& p)
     const int hours = std::max(1, m_hourTo - m_hourFrom);
     const int headerRow = m_headerArea.height() / 2;
     const QFontMetrics fm = fontMetrics();
+    // Zoomed in, the days run on under the vertical scroll bar; keep them left of it.
+    p.setClipRect(QRect(0, 0, m_gridArea.width(), height()));
 
     for (int d = 0; d < m_days.size(); ++d) {
         const QDate day = m_days.at(d);
@@ -188,8 +241,11 @@ void SchedulerView::paintTimeline(QPainter& p)
 
     p.save();
     p.setClipRect(m_gridArea);
-    for (const ItemBox& box : m_boxes)
-        paintItem(p, box, box.rect);
+    for (const ItemBox& box : m_boxes) {
+        if (!isDraggedBox(box))
+            paintItem(p, box, box.rect);
+    }
+    paintPreview(p, false);
     // The current moment, when today is shown.
     const QDateTime now = m_clock();
     if (m_days.contains(now.date())) {
@@ -258,6 +314,40 @@ void SchedulerView::layoutYear(int headerHeight, int rowHeight)
     }
 }
 
+QList<SchedulerView::ItemBox> SchedulerView::yearPreview(const ItemTimes& times, const ItemBox* original) const
+{
+    QList<ItemBox> boxes;
+    if (m_days.isEmpty())
+        return boxes;
+    const int rowHeight = fontMetrics().height() + 4;
+    const int year = m_days.first().year();
+    // The bar keeps its row in the month.
+    int offset = 2;
+    if (original) {
+        for (int month = 1; month <= 12; ++month) {
+            const QRect row = yearCell(month, 1);
+            if (original->rect.top() >= row.top() && original->rect.top() <= row.bottom())
+                offset = original->rect.top() - row.top();
+        }
+    }
+    for (int month = 1; month <= 12; ++month) {
+        const QDate monthFirst(year, month, 1);
+        const QDate monthLast = monthFirst.addDays(monthFirst.daysInMonth() - 1);
+        if (times.first > monthLast || times.last < monthFirst)
+            continue;
+        const int top = yearCell(month, 1).top() + offset;
+        ItemBox box;
+        box.item = m_dragItem;
+        box.rect =
+            QRect(QPoint(yearCell(month, std::max(times.first, monthFirst).day()).left() + 1, top),
+                  QPoint(yearCell(month, std::min(times.last, monthLast).day()).right() - 1, top + rowHeight - 3));
+        box.startsHere = times.first >= monthFirst;
+        box.endsHere = times.last <= monthLast;
+        boxes.append(box);
+    }
+    return boxes;
+}
+
 void SchedulerView::paintYear(QPainter& p)
 {
     if (m_days.isEmpty())
@@ -316,8 +406,11 @@ void SchedulerView::paintYear(QPainter& p)
         p.drawLine(0, row.bottom(), m_gridArea.right(), row.bottom());
     }
 
-    for (const ItemBox& box : std::as_const(m_boxes))
-        paintItem(p, box, box.rect);
+    for (const ItemBox& box : std::as_const(m_boxes)) {
+        if (!isDraggedBox(box))
+            paintItem(p, box, box.rect);
+    }
+    paintPreview(p, false);
 
     for (int d = 0; d < m_days.size(); ++d) {
         const QDate date = m_days.at(d);

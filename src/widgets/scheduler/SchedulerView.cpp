@@ -29,7 +29,8 @@ qint64 wallSeconds(const QDateTime& moment)
 
 SchedulerView::SchedulerView(QWidget* parent)
     : QWidget(parent), m_clock([] { return QDateTime::currentDateTime(); }),
-      m_scrollBar(new QScrollBar(Qt::Vertical, this)), m_minuteTimer(new QTimer(this))
+      m_scrollBar(new QScrollBar(Qt::Vertical, this)), m_hScrollBar(new QScrollBar(Qt::Horizontal, this)),
+      m_minuteTimer(new QTimer(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -43,6 +44,14 @@ SchedulerView::SchedulerView(QWidget* parent)
     m_scrollBar->setAccessibleName(QStringLiteral("Time scroll bar"));
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         m_scroll = value;
+        relayout();
+        update();
+    });
+    // The time-grid view scrolls across its hours once zoomed in.
+    m_hScrollBar->setAccessibleName(tr("Hours scroll bar"));
+    m_hScrollBar->hide();
+    connect(m_hScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        m_hScroll = value;
         relayout();
         update();
     });
@@ -460,6 +469,8 @@ void SchedulerView::relayout()
     const int headerHeight = fm.height() + 8;
     const int rowHeight = fm.height() + 4;
     m_boxes.clear();
+    if (layoutKind() != Layout::Timeline)
+        m_hScrollBar->hide();
 
     if (layoutKind() == Layout::Timeline) {
         layoutTimeline(headerHeight, rowHeight);

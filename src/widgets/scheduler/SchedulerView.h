@@ -90,6 +90,15 @@ public:
     int timelineLastHour() const { return m_hourTo; }
     /// Scrolls the time grid so that the time is at its top.
     void scrollToTime(QTime time);
+    /// How far the time-grid view is stretched across: 1 fits the shown days into the width; wider views scroll.
+    double timelineZoom() const { return m_timelineZoom; }
+    void setTimelineZoom(double zoom);
+
+    /// Where the item being dragged or resized would be drawn now, one rectangle per piece; empty when no item is
+    /// being dragged.
+    QList<QRect> dragPreviewRects() const;
+    /// The month view's "..." marker of a day whose items do not all fit in its cell; empty when all are shown.
+    QRect moreItemsRect(QDate day) const;
 
     /// The context menu for a point: the item menu over an item, the time menu elsewhere.
     std::unique_ptr<QMenu> createContextMenu(const QPoint& pos);
@@ -216,6 +225,17 @@ private:
     void paintTimeline(QPainter& p);
     void paintYear(QPainter& p);
     void paintItem(QPainter& p, const ItemBox& box, const QRect& rect) const;
+    bool isDragShown() const;
+    bool isDraggedBox(const ItemBox& box) const { return isDragShown() && box.item == m_dragItem; }
+    QList<ItemBox> previewBoxes() const;
+    QList<ItemBox> timelinePreview(const ItemTimes& times, const ItemBox* original) const;
+    QList<ItemBox> yearPreview(const ItemTimes& times, const ItemBox* original) const;
+    void paintPreview(QPainter& p, bool inGrid) const;
+    int hiddenItemCount(int dayIndex) const;
+    QRect moreItemsMarker(int dayIndex) const;
+    DragMode gripAt(const ItemBox& box, const QPoint& pos) const;
+    void scrollTimeline(int pixels);
+    void zoomTimeline(double zoom, int anchorX);
     void paintHeader(QPainter& p);
 
     void applySelection(const QDateTime& start, const QDateTime& end, bool allDay);
@@ -257,6 +277,9 @@ private:
     int m_scroll = 0;
     int m_gridScroll = 0;
     QScrollBar* m_scrollBar;
+    double m_timelineZoom = 1.0;
+    int m_hScroll = 0;
+    QScrollBar* m_hScrollBar;
     QTimer* m_minuteTimer;
     QLineEdit* m_editor = nullptr;
 

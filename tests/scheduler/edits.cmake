@@ -1,0 +1,2 @@
+daycairn_add_test(tst_scheduleredits ${CMAKE_CURRENT_LIST_DIR}/tst_scheduleredits.cpp)
+daycairn_add_zone_runs(tst_scheduleredits America/Santiago Europe/Berlin)
