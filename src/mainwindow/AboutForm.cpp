@@ -37,10 +37,13 @@ void TFormAbout::FormShow()
     setWindowTitle(language.text(QStringLiteral("Lang_About_Caption")));
     m_ui->Labelhint1->setText(ProductInfo::name());
     m_ui->version->setText(ProductInfo::versionText());
-    m_ui->Homepage->setText(language.text(QStringLiteral("Lang_About_Homepage")) + QLatin1Char(' ') +
-                            ProductInfo::homePage(m_context.program));
-    m_ui->email->setText(language.text(QStringLiteral("Lang_About_Email")) + QLatin1Char(' ') +
-                         ProductInfo::supportMail(m_context.program));
+    // An address the settings do not name is left out, with its caption.
+    const QString homePage = ProductInfo::homePage(m_context.program);
+    const QString mail = ProductInfo::supportMail(m_context.program);
+    m_ui->Homepage->setText(language.text(QStringLiteral("Lang_About_Homepage")) + QLatin1Char(' ') + homePage);
+    m_ui->Homepage->setVisible(!homePage.isEmpty());
+    m_ui->email->setText(language.text(QStringLiteral("Lang_About_Email")) + QLatin1Char(' ') + mail);
+    m_ui->email->setVisible(!mail.isEmpty());
     m_ui->RzButtonCancel->setText(language.text(QStringLiteral("Lang_Public_Close")));
     m_ui->RzButtonCancel->setAccessibleName(m_ui->RzButtonCancel->text());
 }

@@ -8,6 +8,7 @@
 #include "exchange/ExchangeCommands.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/DataBackupCommands.h"
+#include "mainwindow/HelpKey.h"
 #include "mainwindow/ProductInfo.h"
 #include "options/ConfigForm.h"
 #include "session/PasswordForm.h"
@@ -28,13 +29,14 @@
 #include "storage/ProgramSettings.h"
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
+#include "sync/SyncController.h"
 #include "tasks/TaskFilterTree.h"
 #include "tasks/TaskFrame2.h"
 #include "tasks/TaskListModel.h"
 #include "widgets/datenavigator/DateNavigator.h"
+#include "widgets/mnemonics/Mnemonics.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/scheduler/SchedulerView.h"
-#include "sync/SyncController.h"
 
 #include <QActionGroup>
 #include <QCalendarWidget>
@@ -42,10 +44,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kPageCal = QStringLiteral("NavPageCal");
@@ -150,6 +157,10 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_ui->RzToolButtonCal5day->setIcon(Pictures::icon(QStringLiteral("view-calendar-workweek")));
     m_ui->RzToolButtonCal7day->setIcon(Pictures::icon(QStringLiteral("view-calendar-week")));
     m_ui->RzToolButtonCal31day->setIcon(Pictures::icon(QStringLiteral("view-calendar-month")));
+    m_ui->RzToolButtonCalYear->setIcon(
+        Pictures::icon(QStringLiteral("view-calendar-year"), QStringLiteral("view-calendar-month")));
+    m_ui->RzToolButtonCalTimeGrid->setIcon(
+        Pictures::icon(QStringLiteral("view-calendar-timeline"), QStringLiteral("view-calendar-workweek")));
     for (QAction* help : {m_ui->RzToolButtonCalHelp, m_ui->RzToolButtonTaskHelp, m_ui->RzToolButtonPlanHelp})
         help->setIcon(Pictures::icon(QStringLiteral("help-contents")));
     m_ui->RzToolButtonTaskDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
@@ -157,8 +168,8 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     m_ui->RzToolButtonTaskRefresh->setIcon(Pictures::icon(QStringLiteral("view-refresh")));
     m_ui->RzToolButtonPlanConfig->setIcon(Pictures::icon(QStringLiteral("document-properties")));
     auto* views = new QActionGroup(this);
-    for (QAction* view :
-         {m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day, m_ui->RzToolButtonCal31day})
+    for (QAction* view : {m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day,
+                          m_ui->RzToolButtonCal31day, m_ui->RzToolButtonCalYear, m_ui->RzToolButtonCalTimeGrid})
         views->addAction(view);
     m_ui->RzToolButtonCal1day->setChecked(true);
 
@@ -259,7 +270,7 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
             [this] { m_context.pf.ShowHelpTopic(HelpTopic::Task); });
     connect(m_ui->RzToolButtonPlanHelp, &QAction::triggered, this,
             [this] { m_context.pf.ShowHelpTopic(HelpTopic::Plan); });
-    m_ui->menHelp->setShortcut(QKeySequence::HelpContents);
+    setUpShortcuts();
 }
 
 TMainForm::~TMainForm()
@@ -296,18 +307,54 @@ void TMainForm::setUpCalendarCommands()
     connect(m_ui->RzToolButtonCalToday, &QAction::triggered, this, &TMainForm::RzToolButtonCalTodayClick);
     connect(m_ui->RzToolButtonCalNewCal, &QAction::triggered, this, &TMainForm::RzToolButtonCalNewCalClick);
     connect(m_ui->RzToolButtonTaskNewCal, &QAction::triggered, this, &TMainForm::RzToolButtonCalNewCalClick);
-    // The view buttons show their pictures only; their texts stay as tool tips and accessible names.
-    for (QAction* viewButton : {m_ui->RzToolButtonCal1day, m_ui->RzToolButtonCal5day, m_ui->RzToolButtonCal7day,
-                                m_ui->RzToolButtonCal31day}) {
-        if (auto* button = qobject_cast<QToolButton*>(m_ui->ToolbarCal->widgetForAction(viewButton))) {
-            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            button->setAccessibleName(viewButton->text());
-        }
-    }
     connect(m_ui->RzToolButtonCal1day, &QAction::triggered, this, [this] { chooseCalendarView(1); });
     connect(m_ui->RzToolButtonCal5day, &QAction::triggered, this, [this] { chooseCalendarView(5); });
     connect(m_ui->RzToolButtonCal7day, &QAction::triggered, this, [this] { chooseCalendarView(7); });
     connect(m_ui->RzToolButtonCal31day, &QAction::triggered, this, [this] { chooseCalendarView(31); });
+    connect(m_ui->RzToolButtonCalYear, &QAction::triggered, this, [this] { chooseCalendarView(32); });
+    connect(m_ui->RzToolButtonCalTimeGrid, &QAction::triggered, this, [this] { chooseCalendarView(4); });
+}
+
+void TMainForm::setUpShortcuts()
+{
+    // Window-wide, from every page: the actions are also the window's own, so a hidden toolbar does not
+    // switch them off. The task toolbar's copies of New Calendar and New Task carry none, which would clash.
+    // Keys taken elsewhere: Ctrl+F (search), and while a list has the focus Ctrl+O/T/D/R/L/Y/Q/M/W, Delete.
+    const std::initializer_list<std::pair<QAction*, QKeySequence>> keys{
+        {m_ui->RzToolButtonCalNewCal, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {m_ui->RzToolButtonCalNewTask, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)},
+        {m_ui->RzToolButtonCalToday, QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {m_ui->RzToolButtonCal1day, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {m_ui->RzToolButtonCal5day, QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {m_ui->RzToolButtonCal7day, QKeySequence(Qt::CTRL | Qt::Key_3)},
+        {m_ui->RzToolButtonCal31day, QKeySequence(Qt::CTRL | Qt::Key_4)},
+        {m_ui->RzToolButtonCalYear, QKeySequence(Qt::CTRL | Qt::Key_5)},
+        {m_ui->RzToolButtonCalTimeGrid, QKeySequence(Qt::CTRL | Qt::Key_6)},
+        {m_ui->N10, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
+    for (const auto& [action, key] : keys) {
+        action->setShortcut(key);
+        addAction(action);
+    }
+    // New Plan opens its menu of plan kinds under its button. The key is an action of its own: the button's
+    // action carries the menu, and a menu's keys count wherever the action that holds it is.
+    auto* newPlan = new QAction(this);
+    newPlan->setObjectName(QStringLiteral("NewPlanKey"));
+    newPlan->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    addAction(newPlan);
+    connect(newPlan, &QAction::triggered, this, [this] {
+        SelectModulePage(kPagePlan);
+        QWidget* button = m_ui->ToolBarPlan->widgetForAction(m_ui->RzToolButtonPlanNew);
+        QWidget* anchor = button && button->isVisible() ? button : m_planList;
+        m_planList->MnuPopupPlanNew()->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    });
+    // F1 opens the page of what the window in front is about.
+    new HelpKey(
+        m_context.pf,
+        [this] {
+            const QString page = activePageName();
+            return page == kPageTask ? HelpTopic::Task : page == kPagePlan ? HelpTopic::Plan : HelpTopic::Calendar;
+        },
+        this);
 }
 
 void TMainForm::setUpTaskCommands()
@@ -404,6 +451,7 @@ void TMainForm::SetUpCalendar()
         SchedulerView* view = m_calFrame->scheduler();
         view->setFirstDayOfWeek(m_calCal->firstDayOfWeek());
         connect(view, &SchedulerView::shownDaysChanged, this, &TMainForm::cxScheduler1ShownDaysChanged);
+        connect(view, &SchedulerView::selectionChanged, this, &TMainForm::cxScheduler1SelectionChanged);
         m_calCal->setMarkedDays(view->shownDays().first(), view->shownDays().last());
         CalendarStore* store = m_calendarStore.get();
         m_calCal->setBoldDaysProvider([store](QDate first, QDate last) { return store->busyDays(first, last); });
@@ -458,6 +506,8 @@ void TMainForm::chooseCalendarView(int code)
 {
     if (!m_calFrame)
         return;
+    // From another page (by its key) the view is brought on screen too.
+    SelectModulePage(kPageCal);
     ApplyCalendarView(code);
     m_context.settings.WriteUserSetting(QLatin1String(UserKeys::Cal), QLatin1String(UserKeys::CalDefaultDisplay),
                                         QString::number(code));
@@ -477,6 +527,8 @@ void TMainForm::CalCalClick()
 
 void TMainForm::calCalRangeChosen(QDate first, QDate last)
 {
+    // Chosen by mouse or keys alike: the first day is the one "1 Day" returns to.
+    m_calDate = first.startOfDay();
     if (m_calFrame) {
         m_calRangeChosen = true;
         m_calFrame->scheduler()->showDayRange(first, last);
@@ -488,32 +540,78 @@ void TMainForm::calCalRangeChosen(QDate first, QDate last)
 void TMainForm::cxScheduler1ShownDaysChanged(QDate first, QDate last)
 {
     m_calCal->setMarkedDays(first, last);
-    if (!m_calRangeChosen)
-        CalCalSelectionChanged(first, last);
+    if (m_calRangeChosen)
+        return;
+    // The calendar moved on its own (its Go to Date, its Today, the keys): the day follows into the shown days.
+    const QDate day = m_calDate.date();
+    if (day < first || day > last)
+        m_calDate = m_calFrame->scheduler()->selectionStart().date().startOfDay();
+    ShowCalendarDate();
+    setViewButton(viewButtonOf(m_calFrame->scheduler()->viewKind(), first, last));
 }
 
-void TMainForm::CalCalSelectionChanged(QDate first, QDate last)
+void TMainForm::cxScheduler1SelectionChanged(const QDateTime& start)
 {
+    const QDate day = start.date();
+    if (!day.isValid() || day == m_calDate.date())
+        return;
+    m_calDate = day.startOfDay();
+    m_calCal->setSelection(day, day);
     ShowCalendarDate();
+}
+
+QAction* TMainForm::viewButtonOf(SchedulerViewKind kind, QDate first, QDate last) const
+{
+    switch (kind) {
+    case SchedulerViewKind::WorkWeek:
+        return m_ui->RzToolButtonCal5day;
+    case SchedulerViewKind::Week:
+        return m_ui->RzToolButtonCal7day;
+    case SchedulerViewKind::Year:
+        return m_ui->RzToolButtonCalYear;
+    case SchedulerViewKind::TimeGrid:
+        return m_ui->RzToolButtonCalTimeGrid;
+    case SchedulerViewKind::Day:
+    case SchedulerViewKind::Month:
+        break;
+    }
     const qint64 n = first.daysTo(last);
-    QAction* down = n < 1     ? m_ui->RzToolButtonCal1day
-                    : n < 5   ? m_ui->RzToolButtonCal5day
-                    : n == 5  ? nullptr
-                    : n <= 16 ? m_ui->RzToolButtonCal7day
-                              : m_ui->RzToolButtonCal31day;
+    return n < 1     ? m_ui->RzToolButtonCal1day
+           : n < 5   ? m_ui->RzToolButtonCal5day
+           : n == 5  ? nullptr
+           : n <= 16 ? m_ui->RzToolButtonCal7day
+                     : m_ui->RzToolButtonCal31day;
+}
+
+void TMainForm::setViewButton(QAction* down)
+{
     // The buttons form an exclusive group: putting one down releases the others.
     if (down)
         down->setChecked(true);
 }
 
+void TMainForm::CalCalSelectionChanged(QDate first, QDate last)
+{
+    ShowCalendarDate();
+    // A choice in the navigator is told by its number of days.
+    setViewButton(viewButtonOf(SchedulerViewKind::Day, first, last));
+}
+
 void TMainForm::RzToolButtonCalTodayClick()
 {
-    m_calDate = m_context.clock.now();
-    const QDate today = m_calDate.date();
+    SelectModulePage(kPageCal);
+    const QDateTime now = m_context.clock.now();
+    const QDate today = now.date();
+    m_calDate = now;
     m_calCal->setToday(today);
     m_calCal->setSelection(today, today);
-    if (m_calFrame)
-        m_calFrame->scheduler()->goToDate(today);
+    if (m_calFrame) {
+        SchedulerView* view = m_calFrame->scheduler();
+        view->goToDate(today);
+        // A day off is not in the work week: today shows on its own.
+        if (!view->shownDays().contains(today))
+            view->showView(SchedulerViewKind::Day, today);
+    }
     ShowCalendarDate();
 }
 
@@ -613,6 +711,18 @@ void TMainForm::ApplyLanguage()
     m_ui->RzToolButtonTaskRefresh->setText(text("Lang_Public_Refresh"));
     m_ui->RzToolButtonPlanNew->setText(text("Lang_Plan_Tool_New"));
     m_ui->RzToolButtonPlanConfig->setText(text("Lang_Config_Tool_Config"));
+    m_ui->RzToolButtonCal1day->setText(text("Lang_Main_View1Day"));
+    m_ui->RzToolButtonCal5day->setText(text("Lang_Main_View5Days"));
+    m_ui->RzToolButtonCal7day->setText(text("Lang_Main_View7Days"));
+    m_ui->RzToolButtonCal31day->setText(text("Lang_Main_View31Days"));
+    m_ui->RzToolButtonCalYear->setText(text("Lang_Main_ViewYear"));
+    m_ui->RzToolButtonCalTimeGrid->setText(text("Lang_Main_ViewTimeGrid"));
+    m_ui->ToolbarCal->setWindowTitle(text("Lang_Main_ToolbarCal"));
+    m_ui->ToolbarTask->setWindowTitle(text("Lang_Main_ToolbarTask"));
+    m_ui->ToolBarPlan->setWindowTitle(text("Lang_Main_ToolbarPlan"));
+    // Addresses the program settings do not name are not offered.
+    m_ui->Homepage->setVisible(!ProductInfo::homePage(m_context.program).isEmpty());
+    m_ui->Contactus->setVisible(!ProductInfo::supportMail(m_context.program).isEmpty());
 
     const QString cal = text("Lang_Cal_NavPageCalCaption");
     const QString task = text("Lang_Task_NavPageTaskCaption");
@@ -624,6 +734,23 @@ void TMainForm::ApplyLanguage()
     findChild<QLabel*>(QStringLiteral("TasksHeader"))->setText(task);
     findChild<QLabel*>(QStringLiteral("PlanHeader"))->setText(plan);
     findChild<QLabel*>(QStringLiteral("PlanPanelKH"))->setText(text("Lang_Plan_PlanPanelKH"));
+    // Access keys last, from the captions as they now read.
+    Mnemonics::assign(*m_ui->MainMenu);
+}
+
+QMenu* TMainForm::createPopupMenu()
+{
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (!menu)
+        return nullptr;
+    for (QToolBar* bar : {m_ui->ToolbarCal, m_ui->ToolbarTask, m_ui->ToolBarPlan})
+        menu->removeAction(bar->toggleViewAction());
+    const QList<QAction*> left = menu->actions();
+    if (std::none_of(left.begin(), left.end(), [](const QAction* a) { return !a->isSeparator(); })) {
+        delete menu;
+        return nullptr;
+    }
+    return menu;
 }
 
 void TMainForm::ShowModuleToolbar(const QString& pageName)

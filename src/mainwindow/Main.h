@@ -6,12 +6,16 @@
 #include <QTimer>
 #include <memory>
 
+enum class SchedulerViewKind;
+
 struct AppContext;
 class CalendarReminders;
 class CalendarStore;
 class DataBackupCommands;
 class ExchangeCommands;
 class PlanReviewCommands;
+class QAction;
+class QMenu;
 class DateNavigator;
 class QLineEdit;
 class SearchPanel;
@@ -79,6 +83,9 @@ public:
     TFrameTaskList* taskList() const { return m_taskList; }
     const QDate& taskDate() const { return m_taskDate; }
 
+    /// The menu of the toolbar strip: the module toolbars follow the page, so it offers only what may be toggled.
+    QMenu* createPopupMenu() override;
+
 Q_SIGNALS:
     /// The program must end (File, Exit; the close box when it does not minimise).
     void CloseFlag();
@@ -102,6 +109,13 @@ private:
     /// The user chose days in CalCal: the calendar shows them.
     void calCalRangeChosen(QDate first, QDate last);
     void cxScheduler1ShownDaysChanged(QDate first, QDate last);
+    /// The user moved the calendar's selection (mouse or keys): its day becomes the calendar date.
+    void cxScheduler1SelectionChanged(const QDateTime& start);
+    /// The view button of a view kind over its days; nullptr when none fits.
+    QAction* viewButtonOf(SchedulerViewKind kind, QDate first, QDate last) const;
+    void setViewButton(QAction* down);
+    /// Keys of the window's commands, window-wide, and F1.
+    void setUpShortcuts();
     void showTaskModule();
     void showPlanModule();
     void refreshTaskModule();

@@ -7,20 +7,12 @@
 #include <QUrl>
 
 namespace {
-struct ProductKey
-{
-    const char* key;
-    const char* defaultValue;
-};
-
 const QString kSection = QStringLiteral("PRODUCT");
-constexpr ProductKey kHomePage{"HomePage", "https://daycairn.invalid"};
-constexpr ProductKey kSupportMail{"SupportMail", "support@daycairn.invalid"};
 
-QString readProductKey(const ProgramSettings& program, const ProductKey& key)
+// No address is built in: a build that names none shows none.
+QString readProductKey(const ProgramSettings& program, const char* key)
 {
-    return IniFile(program.settingsFilePath())
-        .readString(kSection, QLatin1String(key.key), QLatin1String(key.defaultValue));
+    return IniFile(program.settingsFilePath()).readString(kSection, QLatin1String(key), QString()).trimmed();
 }
 } // namespace
 
@@ -37,12 +29,12 @@ QString versionText()
 
 QString homePage(const ProgramSettings& program)
 {
-    return readProductKey(program, kHomePage);
+    return readProductKey(program, "HomePage");
 }
 
 QString supportMail(const ProgramSettings& program)
 {
-    return readProductKey(program, kSupportMail);
+    return readProductKey(program, "SupportMail");
 }
 
 bool openHomePage(UrlOpener& opener, const ProgramSettings& program)

@@ -12,9 +12,9 @@ namespace ProductInfo {
 QString name();
 /// The name, the version and the build as the about window shows them: "Daycairn1.20 .002".
 QString versionText();
-/// PRODUCT/HomePage; "https://daycairn.invalid" when missing.
+/// PRODUCT/HomePage; empty when the settings name none.
 QString homePage(const ProgramSettings& program);
-/// PRODUCT/SupportMail; "support@daycairn.invalid" when missing.
+/// PRODUCT/SupportMail; empty when the settings name none.
 QString supportMail(const ProgramSettings& program);
 /// Hands the home page to the system's browser. False when there is no address or the system refused.
 bool openHomePage(UrlOpener& opener, const ProgramSettings& program);

@@ -449,3 +449,12 @@ QStringList LanguageStrings::taskFilterCaptions() const
                      "Lang_Task_State_3", "Lang_Task_State_4", "Lang_Cal_DisplayPri", "Lang_Task_PRI_0",
                      "Lang_Task_PRI_1", "Lang_Task_PRI_2"});
 }
+    LanguageKey{"MAINWINDOW", "Lang_Main_View1Day", "1 Day"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_View5Days", "5 Days"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_View7Days", "7 Days"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_View31Days", "31 Days"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_ViewYear", "Year"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_ViewTimeGrid", "Time Grid"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_ToolbarCal", "Calendar toolbar"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_ToolbarTask", "Task toolbar"},
+    LanguageKey{"MAINWINDOW", "Lang_Main_ToolbarPlan", "Plan toolbar"},

@@ -22,6 +22,7 @@
 #include <QCalendarWidget>
 #include <QHeaderView>
 #include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -42,6 +43,34 @@ int fromQt(Qt::CheckState state)
     return state == Qt::Checked ? CheckChecked : state == Qt::PartiallyChecked ? CheckPartly : CheckUnchecked;
 }
 
+// The plans of the "Other" group that the filters let through. Such a plan has an unknown kind or state; it is
+// put through the list's own condition with the unknown value read as one that passes (a kind chosen, the
+// state every choice lets through), so the dates and whatever is known of it are filtered as for every plan.
+// A plan that the list's condition places as it is (a known kind, state -1) stays out: it is listed already.
+QString otherPlansStatement(const PlanListStatement& statement)
+{
+    const QString head = QStringLiteral("SELECT * from TPlan ");
+    const QString tail = QStringLiteral(" order by PlanID");
+    if (!statement.sql.startsWith(head) || !statement.sql.endsWith(tail) || statement.kinds.isEmpty())
+        return {};
+    int kind = statement.kinds.first();
+    for (int chosen : statement.kinds) {
+        // A life plan passes by its kind alone: an unknown kind is read as a kind with dates when one is chosen.
+        if (chosen != PlanKind::Life) {
+            kind = chosen;
+            break;
+        }
+    }
+    const QString condition = statement.sql.mid(head.size(), statement.sql.size() - head.size() - tail.size());
+    return QStringLiteral("SELECT * from TPlan Where PlanID in (SELECT PlanID from (SELECT PlanID, CASE WHEN ModuleID "
+                          "in (1,2,3,4,5,6) THEN ModuleID ELSE %1 END AS ModuleID, CASE WHEN PlanStatus in "
+                          "('0','1','2','3') THEN PlanStatus ELSE '-1' END AS PlanStatus, PlanStartDate, PlanEndDate "
+                          "from TPlan Where PlanID in (SELECT PlanID from (%2))) %3) and not (ModuleID in "
+                          "(1,2,3,4,5,6) and PlanStatus = '-1') order by PlanID")
+        .arg(kind)
+        .arg(UnplacedPlansStatement(), condition);
+}
+
 } // namespace
 
 TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
@@ -54,7 +83,23 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
     QHeaderView* header = list->header();
     header->setFixedHeight(HeaderHeight);
     header->setSectionsMovable(false);
-    header->setSectionsClickable(false);
+    // A click on a column head orders the plans of each group by it; a second click reverses the order.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        // The group column goes back to the stored order.
+        if (column < PlanListModel::ColTitle) {
+            header->setSortIndicatorShown(false);
+            BuildPlanList();
+            return;
+        }
+        // Once the order shows, the header itself turns it round at a second click on the same column.
+        if (!header->isSortIndicatorShown()) {
+            header->setSortIndicatorShown(true);
+            header->setSortIndicator(column, Qt::AscendingOrder);
+        }
+        m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    });
     // The group column only holds the expand marks and the group rows, which span the whole row.
     list->setColumnWidth(PlanListModel::ColGroup, 24);
     list->setColumnHidden(PlanListModel::ColKind, true);
@@ -113,6 +158,10 @@ TFraPlanList::TFraPlanList(AppContext& context, QWidget* parent)
         m_menu->popup(list->viewport()->mapToGlobal(pos));
     });
     connect(list, &QAbstractItemView::doubleClicked, this, &TFraPlanList::AdvOutlookList1ItemDblClick);
+    // Enter opens the highlighted plan, as a double click does.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, list, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
+                [this] { AdvOutlookList1ItemDblClick(m_ui->AdvOutlookList1->currentIndex()); });
 }
 
 TFraPlanList::~TFraPlanList() = default;
@@ -279,7 +328,15 @@ void TFraPlanList::BuildPlanList()
             m_unplacedStamp = stamp;
         }
     }
-    m_model->setRows(groups, std::move(placed), listed ? m_unplaced : DataSet(), QStringLiteral("Other"),
+    DataSet others;
+    if (listed && m_unplaced.recordCount() > 0) {
+        const QString sql = otherPlansStatement(statement);
+        if (!sql.isEmpty()) {
+            dm.OpenQuery(sql);
+            std::swap(others, dm.DMQuery);
+        }
+    }
+    m_model->setRows(groups, std::move(placed), std::move(others), lang.text(QStringLiteral("Lang_Locale_PlanOther")),
                      stateCaptions);
     if (listed) {
         PlanLinks links(dm);
@@ -296,6 +353,10 @@ void TFraPlanList::BuildPlanList()
 void TFraPlanList::showGroups()
 {
     QTreeView* view = list();
+    // A rebuilt list keeps the order the user chose.
+    const QHeaderView* header = list()->header();
+    if (header->isSortIndicatorShown())
+        m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     for (int row = 0; row < m_model->rowCount(); ++row)
         view->setFirstColumnSpanned(row, QModelIndex(), true);
     view->expandAll();

@@ -286,3 +286,59 @@ Qt::ItemFlags PlanListModel::flags(const QModelIndex& index) const
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return isGroup(index) ? flags : flags | Qt::ItemNeverHasChildren;
 }
+
+void PlanListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < ColTitle || column >= ColumnCount)
+        return;
+    const auto key = [this, column](quint32 row) -> QVariant {
+        if (column == ColProgress)
+            return m_progress.value(planIdOf(row)).ratio();
+        if (column == ColStart || column == ColEnd || column == ColOperateTime) {
+            const Source& source = m_sources[(row & UnplacedBit) ? 1 : 0];
+            return source.rows
+                .value(static_cast<int>(row & ~UnplacedBit), source.fields[static_cast<std::size_t>(column)])
+                .toString();
+        }
+        return planText(row, column);
+    };
+    const auto less = [column](const QVariant& a, const QVariant& b) {
+        if (column == ColProgress)
+            return a.toDouble() < b.toDouble();
+        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
+    };
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<quint32> rowOf;
+    rowOf.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        rowOf.push_back(isGroup(index) ? 0
+                                       : m_groups[static_cast<std::size_t>(index.internalId() - 1)]
+                                             .rows[static_cast<std::size_t>(index.row())]);
+    for (GroupRows& group : m_groups) {
+        std::vector<std::pair<QVariant, quint32>> keyed;
+        keyed.reserve(group.rows.size());
+        for (quint32 row : group.rows)
+            keyed.emplace_back(key(row), row);
+        std::stable_sort(keyed.begin(), keyed.end(), [&less, order](const auto& a, const auto& b) {
+            return order == Qt::AscendingOrder ? less(a.first, b.first) : less(b.first, a.first);
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            group.rows[i] = keyed[i].second;
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const QModelIndex& index = before[i];
+        if (isGroup(index)) {
+            after.append(index);
+            continue;
+        }
+        const auto& rows = m_groups[static_cast<std::size_t>(index.internalId() - 1)].rows;
+        const auto at = std::find(rows.begin(), rows.end(), rowOf[static_cast<std::size_t>(i)]);
+        after.append(createIndex(static_cast<int>(at - rows.begin()), index.column(), index.internalId()));
+    }
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -73,6 +73,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    /// Orders the plans within each group by a shown column (the stored value for dates, the share done for the
+    /// progress); the groups keep their order. Equal plans keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     // The rows of one statement and the positions of the fields the list shows.

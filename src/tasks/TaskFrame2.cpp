@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyle>
+#include <QShortcut>
 #include <QTreeView>
 #include <algorithm>
 #include <exception>
@@ -103,6 +104,12 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
             [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
     connect(grid, &GroupGridView::sourceRowActivated, this, [this](int) { OpenCurrentTask(); });
     connect(grid, &GroupGridView::groupingChanged, this, &TFrameTaskList::cxGrid1DBTableView1ColumnPosChanged);
+    // Enter opens and Delete deletes the highlighted task while the list has the focus.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, view, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
+                &TFrameTaskList::OpenCurrentTask);
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), view, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, &TFrameTaskList::MnuDelClick);
     connect(m_ui->OpenTask1, &QAction::triggered, this, &TFrameTaskList::OpenCurrentTask);
     connect(m_ui->MnuNewTask, &QAction::triggered, this, &TFrameTaskList::MnuNewTaskClick);
     connect(m_ui->MnuDel, &QAction::triggered, this, &TFrameTaskList::MnuDelClick);

@@ -126,6 +126,8 @@ void TestAbout::captions()
         TestFolders::writeFile(path, text);
     }
     f.loadLanguage();
+    f.setProductKey("HomePage", QStringLiteral("https://example.invalid"));
+    f.setProductKey("SupportMail", QStringLiteral("support@example.invalid"));
 
     TFormAbout form(f.context);
     form.show();
@@ -133,8 +135,8 @@ void TestAbout::captions()
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(labelText(form, "Labelhint1"), QStringLiteral("Daycairn"));
     QCOMPARE(labelText(form, "version"), QStringLiteral("Daycairn1.20 .002"));
-    QCOMPARE(labelText(form, "Homepage"), homepage + QStringLiteral(" https://daycairn.invalid"));
-    QCOMPARE(labelText(form, "email"), email + QStringLiteral(" support@daycairn.invalid"));
+    QCOMPARE(labelText(form, "Homepage"), homepage + QStringLiteral(" https://example.invalid"));
+    QCOMPARE(labelText(form, "email"), email + QStringLiteral(" support@example.invalid"));
     QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("RzButtonCancel"))->text(), close);
     const auto* banner = form.findChild<QLabel*>(QStringLiteral("Image1"));
     QVERIFY(!banner->pixmap().isNull());
@@ -158,6 +160,13 @@ void TestAbout::addressesComeFromTheProgramSettings()
     f.setProductKey("SupportMail", QStringLiteral("desk@example.invalid"));
     form.show();
     QCOMPARE(labelText(form, "email"), QStringLiteral("E - MAIL : desk@example.invalid"));
+
+    // An address the settings do not name is not shown at all, caption included.
+    form.hide();
+    f.setProductKey("HomePage", QString());
+    form.show();
+    QVERIFY(form.findChild<QLabel*>(QStringLiteral("Homepage"))->isHidden());
+    QVERIFY(!form.findChild<QLabel*>(QStringLiteral("email"))->isHidden());
 }
 
 void TestAbout::labelsIgnoreClicks()
@@ -182,11 +191,8 @@ void TestAbout::productLinksReachTheOpener_data()
     QTest::addColumn<QList<QUrl>>("opened");
     QTest::addColumn<bool>("homePageOpened");
     QTest::addColumn<bool>("mailOpened");
-    QTest::newRow("defaults") << "-"
-                              << "-"
-                              << QList<QUrl>{QUrl(QStringLiteral("https://daycairn.invalid")),
-                                             QUrl(QStringLiteral("mailto:support@daycairn.invalid"))}
-                              << true << true;
+    QTest::newRow("none built in") << "-"
+                                   << "-" << QList<QUrl>() << false << false;
     QTest::newRow("settings") << "www.example.invalid/help"
                               << "mailto:team@example.invalid"
                               << QList<QUrl>{QUrl(QStringLiteral("http://www.example.invalid/help")),

@@ -74,7 +74,7 @@ private Q_SLOTS:
     void failedWriteIsReported();
     void deleteFromView_data();
     void deleteFromView();
-    void viewButtonsShowPictures();
+    void viewButtonsShowPicturesAndNames();
     void taskDateLink();
     void dateTransfer();
 
@@ -164,8 +164,8 @@ void TestCalendarModule::clickToolButton(const QString& toolbar, const QString& 
 QString TestCalendarModule::downButton() const
 {
     QStringList down;
-    for (const char* name :
-         {"RzToolButtonCal1day", "RzToolButtonCal5day", "RzToolButtonCal7day", "RzToolButtonCal31day"}) {
+    for (const char* name : {"RzToolButtonCal1day", "RzToolButtonCal5day", "RzToolButtonCal7day",
+                             "RzToolButtonCal31day", "RzToolButtonCalYear", "RzToolButtonCalTimeGrid"}) {
         if (action(QLatin1String(name))->isChecked())
             down.append(QLatin1String(name));
     }
@@ -251,18 +251,19 @@ void TestCalendarModule::viewCodes_data()
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QDate>("last");
     QTest::addColumn<QString>("button");
-    // The calendar shows 13 March (a Wednesday) while the current calendar date is today, 6 March.
+    // The calendar moved on its own to 13 March (a Wednesday): the calendar date followed it there.
     const QDate monday(2024, 3, 11);
-    QTest::newRow("1: the current date") << 1 << SchedulerViewKind::Day << Today << Today << "RzToolButtonCal1day";
+    QTest::newRow("1: the current date") << 1 << SchedulerViewKind::Day << QDate(2024, 3, 13) << QDate(2024, 3, 13)
+                                         << "RzToolButtonCal1day";
     QTest::newRow("4: time grid of work days")
-        << 4 << SchedulerViewKind::TimeGrid << monday << monday.addDays(4) << "RzToolButtonCal5day";
+        << 4 << SchedulerViewKind::TimeGrid << monday << monday.addDays(4) << "RzToolButtonCalTimeGrid";
     QTest::newRow("5: work week") << 5 << SchedulerViewKind::WorkWeek << monday << monday.addDays(4)
                                   << "RzToolButtonCal5day";
     QTest::newRow("7: week") << 7 << SchedulerViewKind::Week << monday << monday.addDays(6) << "RzToolButtonCal7day";
     QTest::newRow("31: month in whole weeks")
         << 31 << SchedulerViewKind::Month << QDate(2024, 2, 26) << QDate(2024, 3, 31) << "RzToolButtonCal31day";
     QTest::newRow("32: year") << 32 << SchedulerViewKind::Year << QDate(2024, 1, 1) << QDate(2024, 12, 31)
-                              << "RzToolButtonCal31day";
+                              << "RzToolButtonCalYear";
     QTest::newRow("other: the week") << 12 << SchedulerViewKind::Week << monday << monday.addDays(6)
                                      << "RzToolButtonCal7day";
 }
@@ -736,17 +737,17 @@ void TestCalendarModule::deleteFromView()
     QCOMPARE(m_t->dm.DMQuery.value(0, 1).toInt(), exceptions);
 }
 
-void TestCalendarModule::viewButtonsShowPictures()
+void TestCalendarModule::viewButtonsShowPicturesAndNames()
 {
     showForm();
     auto* bar = m_form->findChild<QToolBar*>(QStringLiteral("ToolbarCal"));
-    for (const char* name :
-         {"RzToolButtonCal1day", "RzToolButtonCal5day", "RzToolButtonCal7day", "RzToolButtonCal31day"}) {
+    for (const char* name : {"RzToolButtonCal1day", "RzToolButtonCal5day", "RzToolButtonCal7day",
+                             "RzToolButtonCal31day", "RzToolButtonCalYear", "RzToolButtonCalTimeGrid"}) {
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action(QLatin1String(name))));
         QVERIFY(button);
-        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         QVERIFY(!button->icon().isNull());
-        QVERIFY(!button->accessibleName().isEmpty() || !button->text().isEmpty());
+        QVERIFY(!button->text().isEmpty());
     }
     auto* today = qobject_cast<QToolButton*>(bar->widgetForAction(action(QStringLiteral("RzToolButtonCalToday"))));
     QCOMPARE(today->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);

@@ -1,6 +1,7 @@
 #include "TestContext.h"
 
 #include "mainwindow/Main.h"
+#include "widgets/mnemonics/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void minimiseWithPasswordHides();
     void captionsFromLanguage();
     void addressesGoToTheSystem();
+    void addressesNotSetAreNotOffered();
+    void toolbarMenuOffersOnlyWhatToggles();
 
 private:
     void writeSettings(const QByteArray& text);
@@ -161,7 +164,8 @@ void TestMainWindow::captionsFromLanguage()
     writeSettings("");
     m_form->show();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Daycairn"));
-    QCOMPARE(m_form->findChild<QMenu*>(QStringLiteral("N1File"))->title(), m_t->language.text("Lang_Mnu_File"));
+    QCOMPARE(Mnemonics::strip(m_form->findChild<QMenu*>(QStringLiteral("N1File"))->title()),
+             m_t->language.text("Lang_Mnu_File"));
     QVERIFY(m_form->findChild<QMenu*>(QStringLiteral("N1File"))->title() != QStringLiteral("File"));
     QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("PlanPanelKH"))->text(),
              m_t->language.text("Lang_Plan_PlanPanelKH"));
@@ -171,13 +175,46 @@ void TestMainWindow::captionsFromLanguage()
 
 void TestMainWindow::addressesGoToTheSystem()
 {
+    TestFolders::writeFile(m_t->program.settingsFilePath(),
+                           "[PRODUCT]\nHomePage=https://example.invalid\nSupportMail=help@example.invalid\n");
+    writeSettings("");
+    m_form->show();
+    QVERIFY(m_form->findChild<QAction*>(QStringLiteral("Homepage"))->isVisible());
+    QVERIFY(m_form->findChild<QAction*>(QStringLiteral("Contactus"))->isVisible());
+    m_form->findChild<QAction*>(QStringLiteral("Homepage"))->trigger();
+    m_form->findChild<QAction*>(QStringLiteral("Contactus"))->trigger();
+    QCOMPARE(m_t->urlOpener.urls, (QList<QUrl>{QUrl(QStringLiteral("https://example.invalid")),
+                                               QUrl(QStringLiteral("mailto:help@example.invalid"))}));
+}
+
+void TestMainWindow::addressesNotSetAreNotOffered()
+{
     TestFolders::writeFile(m_t->program.settingsFilePath(), "[PRODUCT]\nSupportMail=help@example.invalid\n");
     writeSettings("");
     m_form->show();
-    m_form->findChild<QAction*>(QStringLiteral("Homepage"))->trigger();
-    m_form->findChild<QAction*>(QStringLiteral("Contactus"))->trigger();
-    QCOMPARE(m_t->urlOpener.urls, (QList<QUrl>{QUrl(QStringLiteral("https://daycairn.invalid")),
-                                               QUrl(QStringLiteral("mailto:help@example.invalid"))}));
+    QVERIFY(!m_form->findChild<QAction*>(QStringLiteral("Homepage"))->isVisible());
+    QVERIFY(m_form->findChild<QAction*>(QStringLiteral("Contactus"))->isVisible());
+}
+
+void TestMainWindow::toolbarMenuOffersOnlyWhatToggles()
+{
+    TestFolders::writeFile(m_t->program.settingsFilePath(), "[LANGUAGE]\nLanguage=chs\n");
+    m_t->language.LoadLanguage(m_t->program);
+    writeSettings("");
+    m_form->show();
+    // The toolbars carry captions of the language, never their object names.
+    for (const char* name : {"ToolbarCal", "ToolbarTask", "ToolBarPlan"}) {
+        const QString title = m_form->findChild<QToolBar*>(QLatin1String(name))->windowTitle();
+        QVERIFY(!title.isEmpty());
+        QVERIFY(!title.contains(QLatin1String("Tool"), Qt::CaseInsensitive));
+    }
+    // They follow the page, so the menu of the toolbar strip does not offer them.
+    const std::unique_ptr<QMenu> menu(m_form->createPopupMenu());
+    if (menu) {
+        for (const QAction* action : menu->actions())
+            QVERIFY2(!action->text().contains(QLatin1String("Toolbar"), Qt::CaseInsensitive),
+                     qPrintable(action->text()));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

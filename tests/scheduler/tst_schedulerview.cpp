@@ -468,15 +468,16 @@ void TestSchedulerView::keyboardBetweenItems()
     QSignalSpy opened(m_view, &SchedulerView::openRequested);
     QSignalSpy deleted(m_view, &SchedulerView::deleteRequested);
 
-    QTest::keyClick(m_view, Qt::Key_Tab);
+    QTest::keyClick(m_view, Qt::Key_Down);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("a"));
-    QTest::keyClick(m_view, Qt::Key_Tab);
+    // Ctrl with an arrow reaches the items from the time cells; the arrows go on between them.
+    QTest::keyClick(m_view, Qt::Key_Down, Qt::ControlModifier);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("b"));
     QTest::keyClick(m_view, Qt::Key_Right);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("c"));
     QTest::keyClick(m_view, Qt::Key_Up);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("b"));
-    QTest::keyClick(m_view, Qt::Key_Backtab);
+    QTest::keyClick(m_view, Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("a"));
 
     QTest::keyClick(m_view, Qt::Key_Return);

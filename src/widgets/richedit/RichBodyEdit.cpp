@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -209,6 +210,41 @@ void RichBodyEdit::applyTextStyle(int textStyle)
         return;
     QTextCursor cursor = textCursor();
     QTextCharFormat format = m_styles->charFormat(textStyle);
+void RichBodyEdit::keyPressEvent(QKeyEvent* event)
+{
+    // In a table Tab goes on to the next cell (a new row after the last one) and Shift+Tab back.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    QTextCursor cursor = textCursor();
+    QTextTable* table = cursor.currentTable();
+    if (!tab || !table || isReadOnly() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QTextTableCell cell = table->cellAt(cursor);
+    int row = cell.row();
+    int column = cell.column();
+    if (event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier)) {
+        if (--column < 0) {
+            column = table->columns() - 1;
+            --row;
+        }
+        if (row < 0) {
+            event->accept();
+            return;
+        }
+    } else {
+        column += cell.columnSpan();
+        if (column >= table->columns()) {
+            column = 0;
+            ++row;
+        }
+        if (row >= table->rows())
+            table->appendRows(1);
+    }
+    setTextCursor(table->cellAt(row, column).firstCursorPosition());
+    event->accept();
+}
+
     if (!format.isAnchor())
         format.setAnchorHref(QString());
     if (cursor.hasSelection())

@@ -129,6 +129,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
+    void keyPressEvent(QKeyEvent* event) override;
 private:
     void followBackground();
 

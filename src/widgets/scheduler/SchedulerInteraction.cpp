@@ -386,19 +386,6 @@ bool SchedulerView::event(QEvent* event)
         QToolTip::showText(help->globalPos(), text, this, visibleRect(m_boxes.at(boxIndex)));
         return true;
     }
-    // Tab moves between items while there are items left in that direction.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-            const bool more = forward ? m_current + 1 < m_items.size() : m_current > 0;
-            if (more) {
-                stepCurrentItem(forward);
-                return true;
-            }
-        }
-    }
     return QWidget::event(event);
 }
 
@@ -448,6 +435,12 @@ void SchedulerView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
+    // The control is one stop of Tab; Ctrl with an arrow reaches the items from the time cells.
+    if (event->modifiers() == Qt::ControlModifier &&
+        (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)) {
+        stepCurrentItem(key == Qt::Key_Right || key == Qt::Key_Down);
+        return;
+    }
     if (m_current >= 0) {
         const QString id = currentItemId();
         switch (key) {
@@ -659,7 +652,10 @@ std::unique_ptr<QMenu> SchedulerView::createContextMenu(const QPoint& pos)
                     [this] { Q_EMIT newRequested(m_selStart, m_selEnd, m_selAllDay, true); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Go to This &Day"), this, [this, day] { showView(SchedulerViewKind::Day, day); });
-    menu->addAction(QStringLiteral("T&oday"), this, [this] { goToDate(m_clock().date()); });
+    menu->addAction(QStringLiteral("T&oday"), this, [this] {
+        goToDate(m_clock().date());
+        selectDay(m_clock().date());
+    });
     menu->addAction(QStringLiteral("Go &to Date..."), this, &SchedulerView::chooseGoToDate);
     return menu;
 }
@@ -682,15 +678,20 @@ void SchedulerView::chooseGoToDate()
     SchedulerViewKind kind = m_kind;
     if (SchedulerGoToDateDialog::choose(this, date, kind)) {
         showView(kind, date);
-        const bool days = selectsDays();
-        applySelection(
-            days ? date.startOfDay() : wallClockMoment(date, m_selStart.time()),
-            days ? date.addDays(1).startOfDay() : wallClockMoment(date, m_selStart.time()).addSecs(m_scale * 60), days);
+        selectDay(date);
     }
 }
 
 void SchedulerView::notifyAccessibility()
 {
+void SchedulerView::selectDay(QDate date)
+{
+    // The day itself in the views of days, its time of day kept in the time grids.
+    const bool days = selectsDays();
+    const QDateTime start = days ? date.startOfDay() : wallClockMoment(date, m_selStart.time());
+    applySelection(start, days ? date.addDays(1).startOfDay() : start.addSecs(m_scale * 60), days);
+}
+
     if (!QAccessible::isActive())
         return;
     QAccessibleEvent event(this, QAccessible::ObjectReorder);

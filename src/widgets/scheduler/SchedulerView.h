@@ -245,6 +245,8 @@ private:
     void finishSubjectEdit(bool commit);
     void chooseGoToDate();
     void notifyAccessibility();
+    /// Selects a shown day: the whole day where days are chosen, the same time of day elsewhere.
+    void selectDay(QDate date);
 
     SchedulerSource* m_source = nullptr;
     std::function<QDateTime()> m_clock;
