@@ -2,6 +2,7 @@
 // the bare statements (list and progress aggregate) in the same run, and a task's status change to the
 // updated progress of every plan above it.
 // Usage: bench_links [PROGRAM_FOLDER] (default: ../bin beside the executable)
+#include "app/AppWindowKit.h"
 #include "options/Language.h"
 #include "plans/PlanFrameList.h"
 #include "plans/PlanLinks.h"
@@ -129,7 +130,8 @@ int main(int argc, char* argv[])
     settings.setDataFolder(dataFolder);
     settings.LoadUserSettings();
     TDM dm;
-    TPF pf(prompter, program, language);
+    AppWindowKit kit(program, language, prompter);
+    TPF pf(prompter, kit);
     AppContext context{program, language, dm, pf, settings, prompter, clock, chooser, opener};
     if (dm.OpenDatabase(database) != TDM::OpenResult::Opened)
         return 1;

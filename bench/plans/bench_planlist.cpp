@@ -3,6 +3,7 @@
 // through the Qt driver, in the same run.
 // Usage: bench_planlist [--tsv] [PROGRAM_FOLDER] (default: ../bin beside the executable)
 #include "RawFloor.h"
+#include "app/AppWindowKit.h"
 #include "options/Language.h"
 #include "plans/PlanFrameList.h"
 #include "plans/PlanListModel.h"
@@ -126,7 +127,8 @@ int main(int argc, char* argv[])
     settings.setDataFolder(dataFolder);
     settings.LoadUserSettings();
     TDM dm;
-    TPF pf(prompter, program, language);
+    AppWindowKit kit(program, language, prompter);
+    TPF pf(prompter, kit);
     AppContext context{program, language, dm, pf, settings, prompter, clock, chooser, opener};
     if (dm.OpenDatabase(database) != TDM::OpenResult::Opened)
         return 1;

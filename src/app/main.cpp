@@ -1,3 +1,4 @@
+#include "app/AppWindowKit.h"
 #include "options/Language.h"
 #include "session/LoginForm.h"
 #include "session/QtFolderChooser.h"
@@ -39,7 +40,8 @@ int main(int argc, char* argv[])
     QtUrlOpener urlOpener;
     UserSettings settings(prompter);
     TDM dm;
-    TPF pf(prompter, program, language);
+    AppWindowKit kit(program, language, prompter);
+    TPF pf(prompter, kit);
     AppContext context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener};
 
     // The login window is the principal window: closing it ends the program.

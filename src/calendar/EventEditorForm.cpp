@@ -13,7 +13,7 @@
 #include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"

@@ -10,7 +10,7 @@
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"

@@ -1,13 +1,9 @@
 #include "shared/PublicFunc.h"
 
-#include "mainwindow/HelpForm.h"
-#include "options/Language.h"
 #include "shared/Prompter.h"
+#include "shared/WindowKit.h"
 #include "storage/DateText.h"
-#include "storage/ProgramSettings.h"
-#include "widgets/richedit/ActionListRichEdit.h"
 
-#include <QFileInfo>
 #include <array>
 
 namespace {
@@ -49,18 +45,18 @@ QStringList allPages()
 }
 } // namespace HelpTopic
 
-TPF::TPF(Prompter& prompter, const ProgramSettings& program, const LanguageStrings& language)
-    : m_prompter(prompter), m_program(program), m_language(language)
-{
-}
+TPF::TPF(Prompter& prompter, WindowKit& kit) : m_prompter(prompter), m_kit(kit) {}
 
 TPF::~TPF() = default;
 
 ActionListRichEdit& TPF::actionListRichEdit()
 {
-    if (!m_actionListRichEdit)
-        m_actionListRichEdit = std::make_unique<ActionListRichEdit>();
-    return *m_actionListRichEdit;
+    return m_kit.commandList();
+}
+
+THelpForm* TPF::helpForm() const
+{
+    return m_kit.helpForm();
 }
 
 void TPF::ShowHelpTopic(int code)
@@ -70,21 +66,8 @@ void TPF::ShowHelpTopic(int code)
 
 void TPF::OpenHelpPage(const QString& page)
 {
-    const QString helpFile = m_program.helpFilePath(m_language.code());
-    if (!QFileInfo(helpFile).isFile()) {
+    if (!m_kit.showHelpPage(page))
         m_prompter.warning(QStringLiteral("Open help file error!"));
-        return;
-    }
-    // Made on first use only: most runs never open the help, and TPF itself needs no widgets.
-    if (!m_helpForm)
-        m_helpForm = std::make_unique<THelpForm>();
-    if (!m_helpForm->ShowPage(helpFile, page)) {
-        m_prompter.warning(QStringLiteral("Open help file error!"));
-        return;
-    }
-    m_helpForm->show();
-    m_helpForm->raise();
-    m_helpForm->activateWindow();
 }
 
 void TPF::LookupItemByValue(const QStringList& items, const QStringList& values, const QString& value,

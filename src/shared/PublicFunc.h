@@ -3,13 +3,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class ActionListRichEdit;
-class LanguageStrings;
-class ProgramSettings;
 class Prompter;
 class THelpForm;
+class WindowKit;
 
 /// Help topic codes and the help page each names.
 namespace HelpTopic {
@@ -29,11 +27,12 @@ QString pageFor(int code);
 QStringList allPages();
 } // namespace HelpTopic
 
-/// Helpers shared by every window. One instance lives for the whole run.
+/// Helpers shared by every window. One instance lives for the whole run. The windows it hands out come
+/// from the kit, made by the layer above.
 class TPF final
 {
 public:
-    TPF(Prompter& prompter, const ProgramSettings& program, const LanguageStrings& language);
+    TPF(Prompter& prompter, WindowKit& kit);
     ~TPF();
     TPF(const TPF&) = delete;
     TPF& operator=(const TPF&) = delete;
@@ -46,7 +45,7 @@ public:
     /// reported with "Open help file error!".
     void OpenHelpPage(const QString& page);
     /// The help window, nullptr until help was first opened. It stays for the rest of the run.
-    THelpForm* helpForm() const { return m_helpForm.get(); }
+    THelpForm* helpForm() const;
 
     /// The rich-text command list shared by every window for the run; made on first use. Its commands act
     /// on the body editor that last had the focus.
@@ -79,8 +78,5 @@ public:
 
 private:
     Prompter& m_prompter;
-    const ProgramSettings& m_program;
-    const LanguageStrings& m_language;
-    std::unique_ptr<THelpForm> m_helpForm;
-    std::unique_ptr<ActionListRichEdit> m_actionListRichEdit;
+    WindowKit& m_kit;
 };

@@ -7,7 +7,7 @@
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "storage/FDataModule.h"
 #include "templates/ModualFormUse.h"
 #include "templates/TemplatePlaces.h"

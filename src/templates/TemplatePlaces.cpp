@@ -1,6 +1,6 @@
 #include "templates/TemplatePlaces.h"
 
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "storage/FDataModule.h"
 #include "widgets/richedit/RichBodyEdit.h"
 

@@ -7,7 +7,7 @@
 #include "calendar/EventEditorForm.h"
 #include "calendar/RecurringChoiceDialog.h"
 #include "calendar/ReminderComboBox.h"
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 

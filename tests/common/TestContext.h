@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "app/AppWindowKit.h"
 #include "options/Language.h"
 #include "shared/AppContext.h"
 #include "shared/PublicFunc.h"
@@ -33,9 +34,8 @@ public:
 struct TestContext
 {
     TestContext()
-        : program(folders.programFolder()), settings(prompter),
-          pf(prompter, program, language), context{program, language,      dm,       pf, settings, prompter,
-                                                   clock,   folderChooser, urlOpener}
+        : program(folders.programFolder()), settings(prompter), kit(program, language, prompter),
+          pf(prompter, kit), context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener}
     {
         language.LoadLanguage(program);
     }
@@ -46,6 +46,7 @@ struct TestContext
     TDM dm;
     RecordingPrompter prompter;
     UserSettings settings;
+    AppWindowKit kit;
     TPF pf;
     FixedClock clock{QDateTime(QDate(2024, 3, 6), QTime(9, 30))};
     QueuedFolderChooser folderChooser;

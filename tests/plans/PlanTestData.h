@@ -2,7 +2,7 @@
 
 #include "TestContext.h"
 
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "storage/DateText.h"
 #include "widgets/richedit/RichBodyEdit.h"
 

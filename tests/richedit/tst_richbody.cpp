@@ -4,7 +4,7 @@
 #include "UnreadableBodies.h"
 
 #include "shared/BodyFormat.h"
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
 

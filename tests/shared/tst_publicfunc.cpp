@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/AppWindowKit.h"
 #include "options/Language.h"
 #include "shared/PublicFunc.h"
 #include "storage/ProgramSettings.h"
@@ -88,7 +89,8 @@ void TestPublicFunc::lookupItemByValue()
     RecordingPrompter prompter;
     const ProgramSettings program(QStringLiteral("/nonexistent"));
     const LanguageStrings language;
-    const TPF pf(prompter, program, language);
+    AppWindowKit kit(program, language, prompter);
+    const TPF pf(prompter, kit);
     const QStringList items{"i1", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9"};
     const QStringList values{"1", "2", "3", "4", "5", "6", "7", "8", "9"};
     QString result = QStringLiteral("x");

@@ -4,7 +4,7 @@
 
 #include "mainwindow/HelpForm.h"
 #include "mainwindow/Main.h"
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskFrame2.h"
 #include "tasks/TaskListModel.h"

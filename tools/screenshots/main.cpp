@@ -4,6 +4,7 @@
 // device pixel ratio and adds "@<factor>x".
 #include "mainwindow/Main.h"
 #include "DemoCalendar.h"
+#include "app/AppWindowKit.h"
 #include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/FormReminders.h"
@@ -258,7 +259,8 @@ int main(int argc, char* argv[])
     NoUrlOpener urlOpener;
     UserSettings settings(prompter);
     TDM dm;
-    TPF pf(prompter, program, language);
+    AppWindowKit kit(program, language, prompter);
+    TPF pf(prompter, kit);
     AppContext context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener};
 
     dm.OpenDatabase(ProgramSettings::databasePath(dataFolder));

@@ -2,6 +2,8 @@
 
 #include "widgets/richedit/RichBodyEdit.h"
 
+#include <QByteArray>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -9,6 +11,8 @@
 #include <QString>
 #include <memory>
 
+class LanguageStrings;
+class Prompter;
 class QAction;
 class QMenu;
 class QPrinter;
@@ -17,6 +21,8 @@ class QTextCursor;
 
 /// The shared rich-text command list: every command acts on the body editor that most recently had the
 /// keyboard focus, in whichever window it lies. Editors that take the focus get the list's context menu.
+/// The commands of each category (property "category") are registered and run in a file of their own,
+/// ActionListRichEdit_File.cpp, ..._Edit.cpp, ..._Table.cpp and so on.
 class ActionListRichEdit final : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,11 @@ public:
     /// All commands in list order; the category of each is its property "category".
     const QList<QAction*>& actions() const { return m_actions; }
     QStringList categories() const;
+
+    /// Captions, tooltips and dialog texts from then on come from language (built-in English before).
+    void setLanguage(const LanguageStrings& language);
+    /// Where the list tells the user what a paste left out; nobody is told before one is set.
+    void setPrompter(Prompter* prompter) { m_prompter = prompter; }
 
     /// The editor the commands act on; nullptr before any body had the focus.
     RichBodyEdit* editor() const;
@@ -58,17 +69,32 @@ public:
     /// Replaces the focused body with an HTML or text file; false when the file cannot be read.
     bool openBody(const QString& path);
 
-    /// The context menu RVAPopupMenu1 for a point of an editor (commands that fit the place clicked).
-    QMenu* popupMenu(RichBodyEdit& editor) const;
+    /// The context menu RVAPopupMenu1 for a point of an editor's viewport (commands that fit the place
+    /// clicked); a picture clicked is selected.
+    QMenu* popupMenu(RichBodyEdit& editor, const QPoint& at) const;
 
 Q_SIGNALS:
     /// The focused body changed (the formatting bars follow its format).
     void editorChanged(RichBodyEdit* editor);
 
 private:
+    // Registration, one per category file.
+    void addFileCommands();
+    void addEditCommands();
+    void addParagraphCommands();
+    void addTextCommands();
+    void addTableCommands();
+    void addMiscCommands();
+    void addInsertCommands();
+    void addListCommands();
+    void addBiDiCommands();
+
     void setPictures();
-    QAction* add(const char* name, const char* category, const QString& caption, const QKeySequence& shortcut,
+    QAction* add(const char* name, const char* category, const char* captionKey, const QKeySequence& shortcut,
                  void (ActionListRichEdit::*run)());
+    // Caption and tips of a command from its language keys (properties captionKey, toolTipKey, statusTipKey).
+    void retitle(QAction& action) const;
+    QString text(const char* key) const;
     void updateStates();
     void mergeFormat(const QTextCharFormat& format);
 
@@ -175,6 +201,8 @@ private:
     QList<QAction*> m_actions;
     QHash<QString, QAction*> m_byName;
     QPointer<RichBodyEdit> m_editor;
+    const LanguageStrings* m_language = nullptr;
+    Prompter* m_prompter = nullptr;
     QString m_fileName;
     QString m_lastFind;
     bool m_findCase = false;

@@ -47,7 +47,10 @@ int tableDepthAt(const QTextCursor& cursor)
 // Pictures of pasted or dropped HTML must already be inside it: data: URIs stay, anything else (local
 // files, web addresses, relative names) is dropped unread, so that a web page cannot make the editor
 // read the user's files or wait on a pipe.
-void dropOutsidePictures(QTextDocument& document)
+// Removes the pictures that name an outside address (they are never fetched); the number removed. A single
+// such picture is replaced by standIn when there is one: a browser copying a picture gives its web
+// address in the HTML and the picture itself beside it.
+int dropOutsidePictures(QTextDocument& document, const QImage& standIn)
 {
     struct Found
     {
@@ -63,12 +66,25 @@ void dropOutsidePictures(QTextDocument& document)
                 outside.append({fragment.position(), fragment.length()});
         }
     }
+    if (outside.size() == 1 && !standIn.isNull()) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(outside.front().position);
+        cursor.setPosition(outside.front().position + outside.front().length, QTextCursor::KeepAnchor);
+        QSize shown;
+        QTextImageFormat picture;
+        picture.setName(RichBodyEdit::embedImage(standIn, &shown));
+        picture.setWidth(shown.width());
+        picture.setHeight(shown.height());
+        cursor.insertImage(picture);
+        return 0;
+    }
     for (qsizetype i = outside.size() - 1; i >= 0; --i) {
         QTextCursor cursor(&document);
         cursor.setPosition(outside[i].position);
         cursor.setPosition(outside[i].position + outside[i].length, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
+    return int(outside.size());
 }
 
 } // namespace
@@ -454,7 +470,10 @@ bool RichBodyEdit::insertContent(const QMimeData* source)
             return false;
         BodyDocument scratch;
         scratch.setHtml(html);
-        dropOutsidePictures(scratch);
+        const QImage offered = source->hasImage() ? qvariant_cast<QImage>(source->imageData()) : QImage();
+        const int left = dropOutsidePictures(scratch, offered);
+        if (left > 0)
+            Q_EMIT picturesLeftOut(left);
         if (scratch.isEmpty())
             return false;
         cursor.insertFragment(QTextDocumentFragment(&scratch));

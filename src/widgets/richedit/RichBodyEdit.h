@@ -119,6 +119,8 @@ Q_SIGNALS:
     /// Focus entered or left the editor (the formatting bars' enter and exit handlers).
     void entered();
     void left();
+    /// A paste or drop left out count pictures that name an outside address (never fetched).
+    void picturesLeftOut(int count);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;

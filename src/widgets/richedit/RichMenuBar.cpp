@@ -72,6 +72,7 @@ RichMenuBar::RichMenuBar(QWidget& window, ActionListRichEdit& list, const Langua
 {
     setObjectName(QStringLiteral("RichMenuBar"));
     setNativeMenuBar(false);
+    list.setLanguage(language);
     for (const CategoryMenu& entry : kMenus) {
         QMenu* menu = addMenu(language.text(QLatin1String(entry.key)));
         menu->setObjectName(QLatin1String(entry.objectName));

@@ -1,4 +1,4 @@
-#include "shared/RichBodyField.h"
+#include "widgets/richedit/RichBodyField.h"
 
 #include "shared/BodyFormat.h"
 #include "shared/Prompter.h"

@@ -1,0 +1,21 @@
+# src/shared is the ground floor: its files include Qt, the standard library, src/shared itself and the data
+# module beneath it, never a window or a control. Run as a script by the test it registers.
+if(CMAKE_SCRIPT_MODE_FILE)
+    file(GLOB files ${SHARED_DIR}/*.h ${SHARED_DIR}/*.cpp)
+    set(upward "")
+    foreach(file ${files})
+        file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line ${lines})
+            if(NOT line MATCHES "#[ \t]*include[ \t]*\"(shared|storage)/")
+                list(APPEND upward "${file}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+    if(upward)
+        list(JOIN upward "\n" text)
+        message(FATAL_ERROR "src/shared includes a layer above it:\n${text}")
+    endif()
+else()
+    add_test(NAME shared_layer_includes
+             COMMAND ${CMAKE_COMMAND} -DSHARED_DIR=${CMAKE_CURRENT_LIST_DIR}/../../src/shared -P ${CMAKE_CURRENT_LIST_FILE})
+endif()
