@@ -210,22 +210,6 @@ RichBodyEdit::RichBodyEdit(QWidget* parent) : QTextEdit(parent)
     });
 }
 
-void RichBodyEdit::setStyleTable(RichStyleTable* table)
-{
-    m_styles = table ? table : &m_ownStyles;
-}
-
-int RichBodyEdit::currentTextStyle() const
-{
-    return m_styles->findTextStyle(textCursor().charFormat());
-}
-
-void RichBodyEdit::applyTextStyle(int textStyle)
-{
-    if (textStyle < 0 || textStyle >= m_styles->textStyles.size())
-        return;
-    QTextCursor cursor = textCursor();
-    QTextCharFormat format = m_styles->charFormat(textStyle);
 void RichBodyEdit::keyPressEvent(QKeyEvent* event)
 {
     // In a table Tab goes on to the next cell (a new row after the last one) and Shift+Tab back.
@@ -261,6 +245,22 @@ void RichBodyEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+void RichBodyEdit::setStyleTable(RichStyleTable* table)
+{
+    m_styles = table ? table : &m_ownStyles;
+}
+
+int RichBodyEdit::currentTextStyle() const
+{
+    return m_styles->findTextStyle(textCursor().charFormat());
+}
+
+void RichBodyEdit::applyTextStyle(int textStyle)
+{
+    if (textStyle < 0 || textStyle >= m_styles->textStyles.size())
+        return;
+    QTextCursor cursor = textCursor();
+    QTextCharFormat format = m_styles->charFormat(textStyle);
     if (!format.isAnchor())
         format.setAnchorHref(QString());
     if (cursor.hasSelection())
