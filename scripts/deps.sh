@@ -9,6 +9,7 @@ packages=(
     qt6-qpa-plugins fonts-wqy-microhei xvfb xauth poppler-utils
     radicale qtkeychain-qt6-dev
     qt6-svg-dev desktop-file-utils appstream
+    qt6-translations-l10n
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang-14 libclang-rt-14-dev)

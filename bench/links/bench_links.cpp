@@ -231,6 +231,14 @@ int main(int argc, char* argv[])
     const double bareList = medianMs([&] { bareRows = bareQuery(database, sql); });
     PlanLinks store(dm);
     const double progressAll = medianMs([&] { store.progressOfAll(); });
+    // Every counted link with its state, read and nothing more: the floor for figures worked out from the rows.
+    int linkRows = 0;
+    const double bareLinks = medianMs([&] {
+        linkRows =
+            bareQuery(database, QStringLiteral("SELECT l.PlanID, l.TaskID, trim(t.TaskStatus) = '2' FROM PlanTask l "
+                                               "JOIN TTask t ON t.TaskID = l.TaskID WHERE "
+                                               "coalesce(trim(t.TaskStatus), '') <> '4'"));
+    });
     std::printf("  BuildPlanList with progress  %8.1f ms (median of %d)\n  bare list query              %8.1f ms\n"
                 "  progressOfAll alone          %8.1f ms\n",
                 list, kRuns, bareList, progressAll);
@@ -247,15 +255,21 @@ int main(int argc, char* argv[])
                    {QString::number((flip++ % 2) * 2), task});
         Q_EMIT LinkEvents::of(dm).tasksChanged({task});
     });
+    // The write by itself, committed to the file, to tell it from the progress shown.
+    const double write = medianMs([&] {
+        dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus = ? WHERE TaskID = ?"),
+                   {QString::number((flip++ % 2) * 2), task});
+    });
     const double alone = medianMs([&] { store.progressOf(store.plansAbove(task)); });
     ProgressRollUp rollUp;
     rollUp.load(dm);
     int updated = 0;
     const double kept = medianMs([&] { updated = static_cast<int>(rollUp.tasksChanged(dm, {task}).size()); });
     std::printf("status change of one task (%d plans above it)\n  write and progress shown  %8.2f ms\n"
+                "  the write alone           %8.2f ms\n"
                 "  progress of the plans above, read afresh %8.2f ms\n"
                 "  progress of the plans above, kept current %8.2f ms (%d plans)\n",
-                above, change, alone, kept, updated);
+                above, change, write, alone, kept, updated);
     std::fflush(stdout);
     // The bare statement pairs every plan with each plan nested in it: timed once, it is slow on many plans.
     QElapsedTimer bareTimer;
@@ -269,6 +283,7 @@ int main(int argc, char* argv[])
     std::printf("  bare aggregate statement     %8.1f ms\n", bareAggregate);
     std::printf("  progressOfAll alone          %8.1f ms  ratio to bare aggregate %.2f\n", progressAll,
                 progressAll / bareAggregate);
+    std::printf("  bare read of the links       %8.1f ms  (%d rows)\n", bareLinks, linkRows);
     std::printf("  ratio list+progress / (bare list + bare aggregate) %.2f\n", list / (bareList + bareAggregate));
 
     dm.CloseDatabase();

@@ -1,5 +1,6 @@
 #include "app/AppWindowKit.h"
 #include "options/Language.h"
+#include "options/ProgramLanguage.h"
 #include "session/LoginForm.h"
 #include "session/QtFolderChooser.h"
 #include "session/StartupProbe.h"
@@ -12,6 +13,7 @@
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
 #include "storage/UserSettings.h"
+#include "widgets/accessibility/AccessibleFactories.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -22,6 +24,8 @@ int main(int argc, char* argv[])
     // makes thousands of times per view; naming the same file keeps it read once.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    // Before any widget: Qt keeps the first accessible interface it makes for a control.
+    installAccessibleFactories();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Daycairn"));
     QApplication::setApplicationDisplayName(QStringLiteral("Daycairn"));
@@ -33,7 +37,7 @@ int main(int argc, char* argv[])
         QCoreApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/daycairn"));
     LanguageStrings language;
-    language.LoadLanguage(program);
+    ProgramLanguage::apply(language, program);
     QtPrompter prompter;
     SystemClock clock;
     QtFolderChooser folderChooser;

@@ -70,7 +70,8 @@ bool openItem(AppContext& context, CalendarStore& store, const QString& shownId,
     if (item->hasPattern()) {
         bool wantSeries = series;
         if (!wantSeries) {
-            const auto choice = RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Open, item->subject, parent);
+            const auto choice = RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Open, item->subject,
+                                                           context.language, parent);
             if (choice == RecurringChoiceDialog::Choice::Cancelled)
                 return false;
             wantSeries = choice == RecurringChoiceDialog::Choice::Series;
@@ -105,7 +106,8 @@ bool deleteItem(AppContext& context, CalendarStore& store, const QString& shownI
         return false;
     bool ok = false;
     if (item->hasPattern() && store.storedItem(item->parentId)) {
-        const auto choice = RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, item->subject, parent);
+        const auto choice =
+            RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, item->subject, context.language, parent);
         if (choice == RecurringChoiceDialog::Choice::Cancelled)
             return false;
         ok =

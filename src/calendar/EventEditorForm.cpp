@@ -13,11 +13,12 @@
 #include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
 #include "templates/TemplatePlaces.h"
+#include "widgets/keyboard/EditorKeys.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
 #include "widgets/richedit/RichMenuBar.h"
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -60,9 +62,11 @@ int defaultShowTimeAs(bool allDay)
     return allDay ? int(ShowTimeAs::Free) : int(ShowTimeAs::Busy);
 }
 
+// "&Subject:" and "主题(&S)：" both name their control without the mnemonic.
 QString withoutAccelerator(QString text)
 {
-    return text.remove(u'&');
+    static const QRegularExpression bracketed(QStringLiteral(R"(\(&[^)]\))"));
+    return text.remove(bracketed).remove(u'&');
 }
 } // namespace
 
@@ -80,7 +84,7 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
     m_ui->ButtonHelp->setIcon(Pictures::icon(QStringLiteral("help-contents")));
     m_formatBar = new RichFormatBar(RichFormatBar::Kind::RecordEditor, m_context.pf.actionListRichEdit(), this);
     m_formatBar->setObjectName(QStringLiteral("RzToolbarTools"));
-    m_formatBar->setAccessibleName(QStringLiteral("Formatting"));
+    m_formatBar->setAccessibleName(m_context.language.text(QStringLiteral("Lang_Locale_EvFormatting")));
     static_cast<QBoxLayout*>(layout())->insertWidget(1, m_formatBar);
     for (RichBodyEdit* body : {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ})
         body->setStyleTable(&m_styles);
@@ -102,6 +106,8 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
         m_ui->PageBasicLayout->insertWidget(1, bar);
     connectControls();
     resetModified();
+    // The item editor saves by closing with OK.
+    EditorKeys::install(*this, {[this] { done(QDialog::Accepted); }, [this] { ButtonHelpClick(); }});
 }
 
 TcxSchedulerEventEditorForm::~TcxSchedulerEventEditorForm() = default;
@@ -137,10 +143,30 @@ void TcxSchedulerEventEditorForm::SetCalendarCaptions()
     m_ui->ButtonHelp->setText(t("Lang_Public_Help"));
     m_ui->AdvOfficePager1->setTabText(0, t("Lang_Cal_Basic"));
     m_ui->AdvOfficePager1->setTabText(1, t("Lang_Cal_Analysis"));
+    m_ui->AdvOfficePager1->setTabText(2, t("Lang_Locale_EvReview"));
+    m_ui->RzToolButton1->setText(t("Lang_Locale_EvRecurrence"));
+    m_ui->RzToolbarMain->setAccessibleName(t("Lang_Locale_EvCommands"));
+    const std::pair<QLabel*, const char*> labels[] = {
+        {m_ui->lbSubject, "Lang_Locale_EvSubject"},     {m_ui->lbLocation, "Lang_Locale_EvLocation"},
+        {m_ui->lbLabel, "Lang_Locale_EvLabel"},         {m_ui->lbStartTime, "Lang_Locale_EvStart"},
+        {m_ui->lbEndTime, "Lang_Locale_EvEnd"},         {m_ui->lbRecurrence, "Lang_Locale_EvRecurrenceLabel"},
+        {m_ui->lbResource, "Lang_Locale_EvResource"},   {m_ui->lbShowTimeAs, "Lang_Locale_EvShowAs"},
+        {m_ui->lbInformation, "Lang_Locale_EvConflict"}};
+    for (const auto& [label, key] : labels)
+        label->setText(t(key));
+    m_ui->deStartToday->setText(t("Lang_Locale_EvToday"));
+    m_ui->deEndToday->setText(t("Lang_Locale_EvToday"));
+    m_ui->cbAllDayEvent->setText(t("Lang_Locale_EvAllDay"));
+    m_ui->cbReminder->setText(t("Lang_Locale_EvReminder"));
+    m_ui->btnFindTime->setText(t("Lang_Locale_EvFindTime"));
+    m_ui->btnOk->setText(t("Lang_Public_Confirm"));
+    m_ui->btnCancel->setText(t("Lang_Public_Cancel"));
+    m_ui->btnDelete->setText(t("Lang_Public_Del"));
+    m_ui->btnRecurrence->setText(t("Lang_Locale_EvRecurrence"));
     for (QPushButton* button : {m_ui->ButtonSaveClose, m_ui->ButtonSave, m_ui->RzToolButton1, m_ui->ButtonDel,
                                 m_ui->ButtonClose, m_ui->ButtonHelp})
         button->setAccessibleName(button->text());
-    m_ui->TaskContent->setAccessibleName(QStringLiteral("Content"));
+    m_ui->TaskContent->setAccessibleName(t("Lang_Locale_EvContent"));
     m_ui->TaskAnalysis->setAccessibleName(m_ui->AdvOfficePager1->tabText(1));
     m_ui->TaskZJ->setAccessibleName(m_ui->AdvOfficePager1->tabText(2));
 }
@@ -151,20 +177,24 @@ void TcxSchedulerEventEditorForm::InitControls()
     m_ui->pnlReminder->show();
     m_ui->cbReminderMinutesBeforeStart->clear();
     for (const ReminderText::Entry& entry : ReminderText::entries())
-        m_ui->cbReminderMinutesBeforeStart->addItem(QLatin1String(entry.text), entry.minutes);
+        m_ui->cbReminderMinutesBeforeStart->addItem(ReminderText::fromMinutes(entry.minutes), entry.minutes);
 
     m_ui->icbShowTimeAs->clear();
+    const LanguageStrings& l = m_context.language;
     for (int state = 0; state < 4; ++state)
-        m_ui->icbShowTimeAs->addItem(showTimeAsPicture(state), showTimeAsCaption(state), state);
+        m_ui->icbShowTimeAs->addItem(showTimeAsPicture(state),
+                                     l.text(QStringLiteral("Lang_Locale_ShowAs_%1").arg(state)), state);
 
     m_ui->icbLabel->clear();
-    for (const SchedulerLabels::Label& label : SchedulerLabels::all())
-        m_ui->icbLabel->addItem(square(SchedulerLabels::color(label.colorValue)), QLatin1String(label.caption),
-                                label.colorValue);
+    const QList<SchedulerLabels::Label>& allLabels = SchedulerLabels::all();
+    for (qsizetype i = 0; i < allLabels.size(); ++i)
+        m_ui->icbLabel->addItem(square(SchedulerLabels::color(allLabels[i].colorValue)),
+                                l.text(QStringLiteral("Lang_Locale_Label_%1").arg(i)), allLabels[i].colorValue);
     m_ui->icbLabel->setEnabled(true);
 
-    setWindowTitle(QStringLiteral("Event - ") +
-                   (m_event.subject.isEmpty() ? QStringLiteral("Untitled") : m_event.subject));
+    setWindowTitle(
+        l.text(QStringLiteral("Lang_Locale_EvCaption"))
+            .arg(m_event.subject.isEmpty() ? l.text(QStringLiteral("Lang_Locale_EvUntitled")) : m_event.subject));
     const std::pair<QLabel*, QWidget*> pairs[] = {
         {m_ui->lbSubject, m_ui->teSubject},   {m_ui->lbLocation, m_ui->teLocation},
         {m_ui->lbLabel, m_ui->icbLabel},      {m_ui->lbStartTime, m_ui->deStart},
@@ -172,9 +202,9 @@ void TcxSchedulerEventEditorForm::InitControls()
         {m_ui->lbResource, m_ui->cbResources}};
     for (const auto& [label, box] : pairs)
         box->setAccessibleName(withoutAccelerator(label->text()));
-    m_ui->teStart->setAccessibleName(QStringLiteral("Start time of day"));
-    m_ui->teEnd->setAccessibleName(QStringLiteral("End time of day"));
-    m_ui->cbReminderMinutesBeforeStart->setAccessibleName(QStringLiteral("Reminder time"));
+    m_ui->teStart->setAccessibleName(l.text(QStringLiteral("Lang_Locale_EvStartTimeOfDay")));
+    m_ui->teEnd->setAccessibleName(l.text(QStringLiteral("Lang_Locale_EvEndTimeOfDay")));
+    m_ui->cbReminderMinutesBeforeStart->setAccessibleName(l.text(QStringLiteral("Lang_Locale_EvReminderTime")));
     m_ui->lbRecurrencePattern->setAccessibleName(withoutAccelerator(m_ui->lbRecurrence->text()));
     m_ui->btnRecurrence->setEnabled(m_allowRecurrence);
     m_ui->RzToolButton1->setEnabled(m_allowRecurrence);
@@ -231,6 +261,7 @@ void TcxSchedulerEventEditorForm::SetTimeControls(bool allDay, const QDateTime& 
     m_ui->teEnd->setTime(finish.time());
     m_ui->cbAllDayEvent->setChecked(allDay);
     m_settingTimes = false;
+    noteDuration();
 }
 
 void TcxSchedulerEventEditorForm::connectControls()
@@ -260,7 +291,17 @@ void TcxSchedulerEventEditorForm::connectControls()
         connect(box, &QTimeEdit::timeChanged, this, [this, box] {
             markEdited(box);
             OnEventTimeChanged();
+            if (m_settingTimes)
+                return;
+            if (box == m_ui->teStart)
+                StartTimeChanged();
+            else
+                noteDuration();
         });
+    connect(m_ui->deEnd, &QDateEdit::dateChanged, this, [this] {
+        if (!m_settingTimes)
+            noteDuration();
+    });
     connect(m_ui->icbShowTimeAs, &QComboBox::currentIndexChanged, this, [this] {
         markEdited(m_ui->icbShowTimeAs);
         OnEventTimeChanged();
@@ -358,10 +399,8 @@ void TcxSchedulerEventEditorForm::BeforeShow()
 {
     m_recurrenceBaseHeight = m_ui->pnlRecurrenceInfo->sizeHint().height();
     UpdateLayout();
-    if (m_original.id.isEmpty() && m_original.eventType != CalendarEventType::Occurrence)
-        m_ui->teSubject->setFocus();
-    else
-        m_ui->deStart->setFocus();
+    // The caret starts in the subject.
+    m_ui->teSubject->setFocus();
 }
 
 void TcxSchedulerEventEditorForm::showEvent(QShowEvent* event)
@@ -417,10 +456,40 @@ QDateTime TcxSchedulerEventEditorForm::endFromControls() const
 void TcxSchedulerEventEditorForm::StartDateChanged()
 {
     OnChanged();
-    const bool allDay = m_ui->cbAllDayEvent->isChecked();
+    if (!m_ui->cbAllDayEvent->isChecked()) {
+        moveEndWithStart();
+        return;
+    }
     const qint64 wholeDays = m_durationSecs / kDaySecs;
-    m_ui->deEnd->setDate(m_ui->deStart->date().addDays(wholeDays - (allDay ? 1 : 0)));
-    m_durationSecs = startFromControls().secsTo(endFromControls()) + (allDay ? kDaySecs : 0);
+    m_settingTimes = true;
+    m_ui->deEnd->setDate(m_ui->deStart->date().addDays(wholeDays - 1));
+    m_settingTimes = false;
+    noteDuration();
+}
+
+void TcxSchedulerEventEditorForm::StartTimeChanged()
+{
+    if (!m_ui->cbAllDayEvent->isChecked())
+        moveEndWithStart();
+}
+
+void TcxSchedulerEventEditorForm::moveEndWithStart()
+{
+    // The item keeps its length: the end follows the start, over midnight when it must.
+    const QDateTime end = startFromControls().addSecs(m_durationSecs);
+    m_settingTimes = true;
+    m_ui->deEnd->setDate(end.date());
+    m_ui->teEnd->setTime(end.time());
+    m_settingTimes = false;
+}
+
+void TcxSchedulerEventEditorForm::noteDuration()
+{
+    // An end typed before the start is refused on saving; the length last valid is the one kept.
+    const qint64 length =
+        startFromControls().secsTo(endFromControls()) + (m_ui->cbAllDayEvent->isChecked() ? kDaySecs : 0);
+    if (length >= 0)
+        m_durationSecs = length;
 }
 
 void TcxSchedulerEventEditorForm::cbAllDayEventPropertiesChange()
@@ -443,6 +512,7 @@ void TcxSchedulerEventEditorForm::cbAllDayEventPropertiesChange()
         m_ui->icbShowTimeAs->setCurrentIndex(defaultShowTimeAs(allDay));
     m_modified = true;
     UpdateLayout();
+    noteDuration();
 }
 
 void TcxSchedulerEventEditorForm::cbReminderClick()
@@ -457,7 +527,7 @@ bool TcxSchedulerEventEditorForm::cbReminderMinutesBeforeStartPropertiesValidate
     const std::optional<qint64> minutes = ReminderText::toMinutes(box->currentText());
     if (!minutes) {
         m_checkedReminderText = box->currentText();
-        m_context.prompter.warning(QStringLiteral("You must enter a valid number."));
+        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Locale_EvBadNumber")));
         box->setFocus();
         box->lineEdit()->selectAll();
         return false;
@@ -569,8 +639,9 @@ bool TcxSchedulerEventEditorForm::AfterClose(int result)
     m_event = typed;
     m_store.reload();
     m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + u'\n' +
-                               (result == Abort ? QStringLiteral("The item was not deleted: %1")
-                                                : QStringLiteral("The item was not saved: %1"))
+                               m_context.language
+                                   .text(result == Abort ? QStringLiteral("Lang_Locale_EvNotDeleted")
+                                                         : QStringLiteral("Lang_Locale_EvNotSaved"))
                                    .arg(reason.isEmpty() ? QStringLiteral("unknown error") : reason));
     return false;
 }
@@ -583,12 +654,12 @@ bool TcxSchedulerEventEditorForm::FormCloseQuery(int& result)
     if (!mayClose) {
         Prompter& prompter = m_context.prompter;
         if (result == Abort) {
-            mayClose =
-                m_deleteAsked || prompter.confirmDelete(TPF::NamedQuestion(
-                                     QStringLiteral("This item has been changed. Are you sure you want to delete it?"),
-                                     m_ui->teSubject->text())) == Prompter::Answer::Yes;
+            mayClose = m_deleteAsked || prompter.confirmDelete(TPF::NamedQuestion(
+                                            m_context.language.text(QStringLiteral("Lang_Locale_EvDeleteChanged")),
+                                            m_ui->teSubject->text())) == Prompter::Answer::Yes;
         } else if (result == QDialog::Rejected) {
-            const Prompter::Answer answer = prompter.askYesNoCancel(QStringLiteral("Do you want to save changes?"));
+            const Prompter::Answer answer =
+                prompter.askYesNoCancel(m_context.language.text(QStringLiteral("Lang_Locale_EvAskSave")));
             mayClose = answer != Prompter::Answer::Cancel;
             // A series made single again loses its exceptions on saving (PostItem).
             if (answer == Prompter::Answer::Yes)
@@ -608,7 +679,7 @@ bool TcxSchedulerEventEditorForm::CheckTimeOrder()
         return QDateTime(when.date(), QTime(when.time().hour(), when.time().minute()));
     };
     if (toMinute(endFromControls()) < toMinute(startFromControls())) {
-        m_context.prompter.warning(QStringLiteral("The end date you entered occurs before the start date."));
+        m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Locale_EvEndBeforeStart")));
         if (m_ui->deEnd->isEnabled() && m_ui->deEnd->isVisible())
             m_ui->deEnd->setFocus();
         return false;
@@ -678,7 +749,8 @@ void TcxSchedulerEventEditorForm::btnDeleteClick()
     Prompter& prompter = m_context.prompter;
     const QString& subject = m_original.subject;
     if (m_original.hasPattern() && m_event.isRecurring() && !m_seriesMode) {
-        const auto choice = RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, subject, this);
+        const auto choice =
+            RecurringChoiceDialog::ask(RecurringChoiceDialog::Purpose::Delete, subject, m_context.language, this);
         if (choice == RecurringChoiceDialog::Choice::Cancelled)
             return;
         m_deleteSeries = choice == RecurringChoiceDialog::Choice::Series;

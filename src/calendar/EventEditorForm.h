@@ -34,6 +34,8 @@ public:
     /// False, after the warning, when the end lies before the start.
     bool CheckTimeOrder();
     void StartDateChanged();
+    /// The end moves with a new start time of day, keeping the item's length.
+    void StartTimeChanged();
     void cbAllDayEventPropertiesChange();
     void cbReminderClick();
     /// Accepts the typed reminder text (tidied to its canonical form) or refuses it with a warning.
@@ -45,7 +47,7 @@ public:
     void ButtonHelpClick();
 
     RichFormatBar* formatBar() const { return m_formatBar; }
-    /// How long the item lasts, in seconds; kept when the start date moves.
+    /// How long the item lasts, in seconds; kept when the start date or time moves.
     qint64 durationSecs() const { return m_durationSecs; }
 
 protected:
@@ -65,6 +67,9 @@ private:
     void OnChanged();
     void OnEventTimeChanged();
     void resetModified();
+    void moveEndWithStart();
+    /// Takes the length from the start and end shown, when the end does not lie before the start.
+    void noteDuration();
     void connectControls();
     void markEdited(QObject* control);
     bool edited(QObject* control) const { return m_edited.contains(control); }

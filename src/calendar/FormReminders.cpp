@@ -4,6 +4,7 @@
 
 #include "calendar/ReminderText.h"
 #include "storage/DateText.h"
+#include "widgets/keyboard/ModalCompanion.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -17,9 +18,9 @@ constexpr int kLongestSnooze = 10080;
 
 constexpr int kShownIdRole = Qt::UserRole;
 
-QString unitText(qint64 count, const char* unit)
+QString unitText(qint64 count, const char* one, const char* many)
 {
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(unit), count == 1 ? QString() : QStringLiteral("s"));
+    return QCoreApplication::translate("TFormReminders", count == 1 ? one : many).arg(count);
 }
 } // namespace
 
@@ -29,7 +30,7 @@ TFormReminders::TFormReminders(QWidget* parent)
     m_ui->setupUi(this);
     for (const ReminderText::Entry& entry : ReminderText::entries()) {
         if (entry.minutes >= kShortestSnooze && entry.minutes <= kLongestSnooze)
-            m_ui->cbSnoozeTime->addItem(QLatin1String(entry.text), entry.minutes);
+            m_ui->cbSnoozeTime->addItem(QCoreApplication::translate("ReminderText", entry.text), entry.minutes);
     }
     m_ui->cbSnoozeTime->setCurrentIndex(0);
     m_ui->lvItems->header()->setStretchLastSection(false);
@@ -77,8 +78,7 @@ void TFormReminders::setReminders(const QList<CalendarReminder>& reminders, cons
         if (m_ui->lvItems->selectedItems().isEmpty())
             newCurrent->setSelected(true);
     }
-    setWindowTitle(m_reminders.size() == 1 ? QStringLiteral("1 Reminder")
-                                           : QStringLiteral("%1 Reminders").arg(m_reminders.size()));
+    setWindowTitle(m_reminders.size() == 1 ? tr("1 Reminder") : tr("%1 Reminders").arg(m_reminders.size()));
     lvItemsSelectionChanged();
 }
 
@@ -90,22 +90,30 @@ int TFormReminders::snoozeMinutes() const
 QString TFormReminders::durationText(qint64 minutes)
 {
     if (minutes < 60)
-        return unitText(minutes, "minute");
+        return unitText(minutes, "%1 minute", "%1 minutes");
     if (minutes < 1440)
-        return unitText(minutes / 60, "hour");
+        return unitText(minutes / 60, "%1 hour", "%1 hours");
     if (minutes < 10080)
-        return unitText(minutes / 1440, "day");
-    return unitText(minutes / 10080, "week");
+        return unitText(minutes / 1440, "%1 day", "%1 days");
+    return unitText(minutes / 10080, "%1 week", "%1 weeks");
 }
 
 QString TFormReminders::dueText(const QDateTime& start, const QDateTime& now)
 {
     const qint64 seconds = now.secsTo(start);
     if (std::llabs(seconds) < 60)
-        return QStringLiteral("Now");
+        return QCoreApplication::translate("TFormReminders", "Now");
     if (seconds > 0)
-        return QStringLiteral("Due in ") + durationText(seconds / 60);
-    return durationText(-seconds / 60) + QStringLiteral(" overdue");
+        return QCoreApplication::translate("TFormReminders", "Due in %1").arg(durationText(seconds / 60));
+    return QCoreApplication::translate("TFormReminders", "%1 overdue").arg(durationText(-seconds / 60));
+}
+
+bool TFormReminders::event(QEvent* event)
+{
+    // Reminders are snoozed and dismissed while an editor runs modally.
+    if (event->type() == QEvent::WindowBlocked)
+        ModalCompanion::follow(*this);
+    return QWidget::event(event);
 }
 
 void TFormReminders::keyPressEvent(QKeyEvent* event)
@@ -156,8 +164,7 @@ void TFormReminders::lvItemsSelectionChanged()
     m_ui->btnDismissAll->setEnabled(!m_reminders.isEmpty());
     const CalendarReminder* reminder = currentReminder();
     m_ui->lbSubject->setText(reminder ? reminder->subject : QString());
-    m_ui->lbStart->setText(reminder ? QStringLiteral("Start time: ") + m_ui->lvItems->currentItem()->text(1)
-                                    : QString());
+    m_ui->lbStart->setText(reminder ? tr("Start time: %1").arg(m_ui->lvItems->currentItem()->text(1)) : QString());
 }
 
 QList<CalendarReminder> TFormReminders::selectedReminders() const

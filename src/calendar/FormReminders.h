@@ -42,6 +42,7 @@ Q_SIGNALS:
     void snoozeRequested(const QList<CalendarReminder>& reminders, int minutes);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

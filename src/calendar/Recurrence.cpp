@@ -4,6 +4,8 @@
 
 #include <libical/ical.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -147,16 +149,67 @@ public:
     /// after which the calendar repeats itself, weekdays included; 0 when no day is ever allowed.
     qint64 longestGap(int fromYear) const
     {
+        // Round the cycle the longest gap is the same from whichever year it is counted: a filter is walked once
+        // per thread, not once for every series read (a walk steps through 146,097 days).
+        if (fromYear < 1)
+            return walkGap(fromYear);
+        thread_local QHash<QByteArray, qint64> known;
+        const QByteArray key = this->key();
+        const auto found = known.constFind(key);
+        if (found != known.constEnd())
+            return *found;
+        const qint64 gap = walkGap(1);
+        if (known.size() < kKnownFilters)
+            known.insert(key, gap);
+        return gap;
+    }
+
+private:
+    static constexpr quint32 kAll = 0xffffffffu;
+    static constexpr qsizetype kKnownFilters = 4096;
+
+    /// The parts of the filter, as a lookup key.
+    QByteArray key() const
+    {
+        QByteArray bytes;
+        bytes.reserve(int(sizeof(quint32) * 2 + sizeof(quint64) * 2 + 1 + 2 * 367));
+        const auto add = [&bytes](const auto& value) {
+            bytes.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof(value)));
+        };
+        add(m_months);
+        add(m_weekDays);
+        add(m_monthDays);
+        add(m_monthDaysFromEnd);
+        add(m_anyYearDay);
+        if (m_anyYearDay) {
+            add(m_yearDays);
+            add(m_yearDaysFromEnd);
+        }
+        return bytes;
+    }
+
+    static int daysInMonth(int year, int month, bool leap)
+    {
+        static constexpr std::array<int, 12> days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        // Years before the first have no day count of their own here: QDate knows them.
+        if (year < 1)
+            return QDate(year, month, 1).daysInMonth();
+        return month == 2 && leap ? 29 : days[static_cast<std::size_t>(month - 1)];
+    }
+
+    qint64 walkGap(int fromYear) const
+    {
         qint64 day = 0;
         qint64 firstMatch = -1;
         qint64 lastMatch = -1;
         qint64 gap = 0;
         int weekDay = QDate(fromYear, 1, 1).dayOfWeek();
         for (int year = fromYear; year < fromYear + 400; ++year) {
-            const int daysInYear = QDate::isLeapYear(year) ? 366 : 365;
+            const bool leap = QDate::isLeapYear(year);
+            const int daysInYear = leap ? 366 : 365;
             int yearDay = 1;
             for (int month = 1; month <= 12; ++month) {
-                const int daysInMonth = QDate(year, month, 1).daysInMonth();
+                const int daysInMonth = DayFilter::daysInMonth(year, month, leap);
                 const bool monthAllowed = m_months & (1u << month);
                 for (int monthDay = 1; monthDay <= daysInMonth; ++monthDay, ++yearDay, ++day) {
                     const bool allowed =
@@ -179,8 +232,6 @@ public:
         return std::max(gap, firstMatch + day - lastMatch);
     }
 
-private:
-    static constexpr quint32 kAll = 0xffffffffu;
     quint32 m_months = kAll;
     quint32 m_weekDays = 0;
     quint64 m_monthDays = 0;

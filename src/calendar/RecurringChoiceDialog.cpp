@@ -1,36 +1,36 @@
 #include "calendar/RecurringChoiceDialog.h"
 
+#include "options/Language.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-RecurringChoiceDialog::RecurringChoiceDialog(Purpose purpose, const QString& subject, QWidget* parent)
+RecurringChoiceDialog::RecurringChoiceDialog(Purpose purpose, const QString& subject, const LanguageStrings& language,
+                                             QWidget* parent)
     : QDialog(parent), m_message(new QLabel(this)), m_occurrence(new QRadioButton(this)),
       m_series(new QRadioButton(this))
 {
     const bool open = purpose == Purpose::Open;
+    auto t = [&language](const char* key) { return language.text(QLatin1String(key)); };
     setObjectName(QStringLiteral("RecurringChoiceDialog"));
-    setWindowTitle(open ? QStringLiteral("Open Recurring Item") : QStringLiteral("Confirm Delete"));
+    setWindowTitle(open ? t("Lang_Locale_RecurOpenCaption") : t("Lang_Locale_RecurDeleteCaption"));
     setModal(true);
     m_message->setObjectName(QStringLiteral("lbMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setText(u'"' + subject + u'"' + u' ' +
-                       (open ? QStringLiteral("is a recurring event. Do you want to open only this occurrence or "
-                                              "the series?")
-                             : QStringLiteral("is a recurring event. Do you want to delete only this occurrence or "
-                                              "the series?")));
+    m_message->setText((open ? t("Lang_Locale_RecurOpenAsk") : t("Lang_Locale_RecurDeleteAsk")).arg(subject));
     m_occurrence->setObjectName(QStringLiteral("rbOccurrence"));
-    m_occurrence->setText(open ? QStringLiteral("Open this occurrence") : QStringLiteral("Delete this occurrence"));
+    m_occurrence->setText(open ? t("Lang_Locale_RecurOpenOne") : t("Lang_Locale_RecurDeleteOne"));
     m_series->setObjectName(QStringLiteral("rbSeries"));
-    m_series->setText(open ? QStringLiteral("Open the series") : QStringLiteral("Delete the series"));
+    m_series->setText(open ? t("Lang_Locale_RecurOpenSeries") : t("Lang_Locale_RecurDeleteSeries"));
     m_occurrence->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    buttons->button(QDialogButtonBox::Ok)->setText(t("Lang_Public_Confirm"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(t("Lang_Public_Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -56,8 +56,9 @@ RecurringChoiceDialog::Choice RecurringChoiceDialog::ask()
     return exec() == QDialog::Accepted ? selected() : Choice::Cancelled;
 }
 
-RecurringChoiceDialog::Choice RecurringChoiceDialog::ask(Purpose purpose, const QString& subject, QWidget* parent)
+RecurringChoiceDialog::Choice RecurringChoiceDialog::ask(Purpose purpose, const QString& subject,
+                                                         const LanguageStrings& language, QWidget* parent)
 {
-    RecurringChoiceDialog dialog(purpose, subject, parent);
+    RecurringChoiceDialog dialog(purpose, subject, language, parent);
     return dialog.ask();
 }

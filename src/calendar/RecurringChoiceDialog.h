@@ -2,11 +2,12 @@
 
 #include <QDialog>
 
+class LanguageStrings;
 class QLabel;
 class QRadioButton;
 
 /// Asks whether an action on a recurring item concerns the one occurrence or the whole series
-/// ("Open Recurring Item", "Confirm Delete").
+/// ("Open Recurring Item", "Confirm Delete"), in the language in effect.
 class RecurringChoiceDialog final : public QDialog
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
         Series
     };
 
-    RecurringChoiceDialog(Purpose purpose, const QString& subject, QWidget* parent = nullptr);
+    RecurringChoiceDialog(Purpose purpose, const QString& subject, const LanguageStrings& language,
+                          QWidget* parent = nullptr);
 
     /// Runs the dialog modally.
     Choice ask();
@@ -36,7 +38,7 @@ public:
     QRadioButton* seriesButton() const { return m_series; }
 
     /// Asks through the dialog.
-    static Choice ask(Purpose purpose, const QString& subject, QWidget* parent);
+    static Choice ask(Purpose purpose, const QString& subject, const LanguageStrings& language, QWidget* parent);
 
 private:
     QLabel* m_message;

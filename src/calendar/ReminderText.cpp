@@ -1,6 +1,9 @@
 #include "calendar/ReminderText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -34,6 +37,11 @@ const QList<Entry>& entries()
 
 QString fromMinutes(qint64 m, const QLocale& locale)
 {
+    // A value of the list reads as the list shows it, in the language in effect.
+    for (const Entry& entry : entries()) {
+        if (entry.minutes == m)
+            return QCoreApplication::translate("ReminderText", entry.text);
+    }
     if (m >= 10080 && m % 10080 == 0)
         return withUnit(QString::number(m / 10080), m == 10080, "week", "weeks");
     if (m >= 1440 && (m * 100) % 1440 == 0)
@@ -46,6 +54,10 @@ QString fromMinutes(qint64 m, const QLocale& locale)
 std::optional<qint64> toMinutes(const QString& typed, const QLocale& locale)
 {
     QString text = typed.trimmed();
+    for (const Entry& entry : entries()) {
+        if (text == QCoreApplication::translate("ReminderText", entry.text))
+            return entry.minutes;
+    }
     const QString separator = locale.decimalPoint();
     if (separator != QLatin1String("."))
         text.replace(separator, QStringLiteral("."));
@@ -59,11 +71,15 @@ std::optional<qint64> toMinutes(const QString& typed, const QLocale& locale)
         return std::nullopt;
     const QString unit = text.mid(match.capturedLength()).trimmed().toLower();
     double factor = 1;
-    if (unit == QLatin1String("hour") || unit == QLatin1String("hours") || unit == QLatin1String("h"))
+    // English units, and the Chinese ones the Chinese list shows.
+    const auto isOneOf = [&unit](std::initializer_list<const char16_t*> names) {
+        return std::any_of(names.begin(), names.end(), [&unit](const char16_t* name) { return unit == name; });
+    };
+    if (isOneOf({u"hour", u"hours", u"h", u"小时", u"时"}))
         factor = 60;
-    else if (unit == QLatin1String("day") || unit == QLatin1String("days") || unit == QLatin1String("d"))
+    else if (isOneOf({u"day", u"days", u"d", u"天", u"日"}))
         factor = 1440;
-    else if (unit == QLatin1String("week") || unit == QLatin1String("weeks") || unit == QLatin1String("w"))
+    else if (isOneOf({u"week", u"weeks", u"w", u"周", u"星期"}))
         factor = 10080;
     const double minutes = std::round(std::fabs(amount * factor));
     if (!std::isfinite(minutes) || minutes > double(MaxMinutes))

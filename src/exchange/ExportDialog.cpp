@@ -37,7 +37,11 @@ ExportDialog::ExportDialog(const LanguageStrings& language, const QDate& today, 
     auto* range = new QHBoxLayout;
     range->addWidget(m_range);
     range->addWidget(m_from);
-    range->addWidget(new QLabel(language.text(QStringLiteral("Lang_Exchange_And")), this));
+    // The dates are read out as "Only those between" and "and", the words beside them.
+    m_from->setAccessibleName(m_range->text());
+    auto* andLabel = new QLabel(language.text(QStringLiteral("Lang_Exchange_And")), this);
+    andLabel->setBuddy(m_to);
+    range->addWidget(andLabel);
     range->addWidget(m_to);
     range->addStretch(1);
     auto* layout = new QVBoxLayout(this);

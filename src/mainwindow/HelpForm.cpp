@@ -2,9 +2,11 @@
 
 #include "shared/PublicFunc.h"
 #include "ui_HelpForm.h"
+#include "widgets/keyboard/ModalCompanion.h"
 
 #include <QFileInfo>
 #include <QHelpEngineCore>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -37,6 +39,9 @@ THelpForm::THelpForm(QWidget* parent) : QWidget(parent, Qt::Window), m_ui(std::m
     connect(m_ui->HelpBrowser, &QTextBrowser::sourceChanged, this, &THelpForm::HelpBrowserSourceChanged);
     connect(m_ui->IndexList, &QListWidget::itemClicked, this, &THelpForm::IndexListItemClicked);
     connect(m_ui->IndexList, &QListWidget::itemActivated, this, &THelpForm::IndexListItemClicked);
+    connect(m_ui->ButtonClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->SearchEdit, &QLineEdit::textEdited, this, &THelpForm::SearchEditChanged);
+    connect(m_ui->SearchEdit, &QLineEdit::returnPressed, this, [this] { FindText(m_ui->SearchEdit->text()); });
 }
 
 THelpForm::~THelpForm()
@@ -166,4 +171,44 @@ void THelpForm::HelpBrowserSourceChanged(const QUrl& url)
         }
     }
     m_ui->IndexList->clearSelection();
+}
+
+bool THelpForm::FindText(const QString& text)
+{
+    QTextBrowser* browser = m_ui->HelpBrowser;
+    if (text.isEmpty())
+        return false;
+    if (browser->find(text))
+        return true;
+    // From the top again after the last place.
+    QTextCursor top = browser->textCursor();
+    top.movePosition(QTextCursor::Start);
+    browser->setTextCursor(top);
+    return browser->find(text);
+}
+
+void THelpForm::SearchEditChanged()
+{
+    // Typing searches from the top of the page, so that the first place of the text shows.
+    QTextCursor top = m_ui->HelpBrowser->textCursor();
+    top.movePosition(QTextCursor::Start);
+    m_ui->HelpBrowser->setTextCursor(top);
+    FindText(m_ui->SearchEdit->text());
+}
+
+void THelpForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool THelpForm::event(QEvent* event)
+{
+    // Help opened from a modal editor is read, searched and closed while the editor stays open.
+    if (event->type() == QEvent::WindowBlocked)
+        ModalCompanion::follow(*this);
+    return QWidget::event(event);
 }

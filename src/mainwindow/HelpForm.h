@@ -7,6 +7,7 @@
 #include <memory>
 
 class QHelpEngineCore;
+class QKeyEvent;
 class QListWidgetItem;
 
 namespace Ui {
@@ -14,7 +15,8 @@ class THelpForm;
 }
 
 /// The program's help window: one page of a Qt help file at a time, with back, forward, home and an index of
-/// the file's pages. One window serves the whole run; each request shows it again on the asked page.
+/// the file's pages, a search in the page and a Close button. One window serves the whole run; each request shows it
+/// again on the asked page. It stays usable over a modal window (an editor whose Help was pressed).
 class THelpForm final : public QWidget
 {
     Q_OBJECT
@@ -35,6 +37,13 @@ public:
     QString currentPage() const;
     /// The title of the page shown.
     QString currentTitle() const;
+    /// Selects the next place of text in the page after the selection, from the top again after the last;
+    /// false when the page does not hold it.
+    bool FindText(const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool LoadHelpFile(const QString& helpFile);
@@ -43,6 +52,7 @@ private:
     void ButtonHomeClick();
     void IndexListItemClicked(QListWidgetItem* item);
     void HelpBrowserSourceChanged(const QUrl& url);
+    void SearchEditChanged();
 
     std::unique_ptr<Ui::THelpForm> m_ui;
     // The engine keeps its register of help files in a collection file; a private one keeps it out of the

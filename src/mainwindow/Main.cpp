@@ -402,9 +402,14 @@ void TMainForm::setUpToolsCommands()
     for (QAction* tool : {m_ui->N19, m_ui->N10, m_ui->RzToolButtonPlanConfig})
         tool->setEnabled(true);
     connect(m_ui->N19, &QAction::triggered, this, [this] { TModualFor::execute(m_context, this); });
-    connect(m_ui->N10, &QAction::triggered, this, [this] { TConfigFor::execute(m_context, this); });
+    const auto runOptions = [this](TConfigFor::Page page) {
+        const QString startPage = m_context.settings.snapshot().mainDefaultModual;
+        if (TConfigFor::execute(m_context, this, page))
+            optionsConfirmed(startPage);
+    };
+    connect(m_ui->N10, &QAction::triggered, this, [runOptions] { runOptions(TConfigFor::Page::General); });
     connect(m_ui->RzToolButtonPlanConfig, &QAction::triggered, this,
-            [this] { TConfigFor::execute(m_context, this, TConfigFor::Page::Plan); });
+            [runOptions] { runOptions(TConfigFor::Page::Plan); });
 }
 
 // Print preview and print act on the body editor that last had the focus, in whichever window; they are
@@ -693,6 +698,8 @@ void TMainForm::ApplyLanguage()
     m_backup->ApplyLanguage();
     m_exchange->ApplyLanguage();
     m_review->ApplyLanguage();
+    m_search->ApplyLanguage();
+    m_sync->ApplyLanguage();
 
     const QString newCal = text("Lang_Cal_NewCal");
     const QString newTask = text("Lang_Task_NewTask");
@@ -727,6 +734,11 @@ void TMainForm::ApplyLanguage()
     const QString cal = text("Lang_Cal_NavPageCalCaption");
     const QString task = text("Lang_Task_NavPageTaskCaption");
     const QString plan = text("Lang_Plan_NavPagePlanCaption");
+    m_ui->NavPane->setAccessibleName(text("Lang_Locale_Navigation"));
+    for (const char* name : {"CalCal", "CalTask", "CalPlan"})
+        findChild<QWidget*>(QLatin1String(name))->setAccessibleName(text("Lang_Locale_DateNavigator"));
+    for (const char* name : {"TaskCheckTree", "PlanCheckTree"})
+        findChild<QWidget*>(QLatin1String(name))->setAccessibleName(text("Lang_Locale_Filters"));
     m_ui->NavPane->setPageCaption(0, cal);
     m_ui->NavPane->setPageCaption(1, task);
     m_ui->NavPane->setPageCaption(2, plan);
@@ -751,6 +763,30 @@ QMenu* TMainForm::createPopupMenu()
         return nullptr;
     }
     return menu;
+}
+
+void TMainForm::languageChanged()
+{
+    ApplyLanguage();
+    ShowCalendarDate();
+    // The trees keep the check states the user set; only their captions change.
+    TaskFilterTree::SetCaptions(*findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")), m_context.language);
+    ApplyTaskFilter();
+    m_planList->InitPlanList();
+    m_planList->BuildPlanList();
+}
+
+void TMainForm::optionsConfirmed(const QString& startPageBefore)
+{
+    if (m_calFrame)
+        m_calFrame->ApplyWorkTime();
+    m_planList->BuildPlanCheckTree();
+    m_planList->ApplyPlanFilter();
+    const QString startPage = m_context.settings.snapshot().mainDefaultModual;
+    if (!startPage.isEmpty() && startPage != startPageBefore) {
+        ShowModuleToolbar(startPage);
+        SelectModulePage(startPage);
+    }
 }
 
 void TMainForm::ShowModuleToolbar(const QString& pageName)
@@ -875,6 +911,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_shown)
+        languageChanged();
     if (event->type() == QEvent::WindowStateChange && isMinimized() &&
         m_context.settings.snapshot().mainReMaxPasswordNeed) {
         hide();

@@ -126,6 +126,10 @@ private:
     /// Opens the item editor on a shown calendar item, or on its series.
     void openCalendarItem(const QString& shownId, bool series);
     void ApplyLanguage();
+    /// Another language was put in effect: every text of the window and its frames is set again.
+    void languageChanged();
+    /// Options were confirmed: work time, plan kinds and the start page take effect at once.
+    void optionsConfirmed(const QString& startPageBefore);
     void NavPaneChanged(int index);
     void CloseAppClick();
     void HomepageClick();

@@ -3,10 +3,12 @@
 #include "ui_ConfigForm.h"
 
 #include "options/Language.h"
+#include "options/ProgramLanguage.h"
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
 #include "storage/FDataModule.h"
 #include "storage/IniFile.h"
+#include "storage/ProgramSettings.h"
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
 #include "sync/SyncSettingsPage.h"
@@ -150,11 +152,13 @@ void TConfigFor::ApplyLanguage()
     pages->setTabText(pages->indexOf(m_ui->TabSheetRemind), t("Lang_Config_Remind"));
     pages->setTabText(pages->indexOf(m_ui->TabSheetOther), t("Lang_Config_Other"));
     m_ui->LabelDefaultView->setText(t("Lang_Config_DefaultView"));
+    m_ui->LabelLanguage->setText(t("Lang_Locale_Language"));
     m_ui->RzCheckBoxMinApp->setText(t("Lang_Config_MinApp"));
     m_ui->RzCheckBoxPasswordNeed->setText(t("Lang_Config_PasswordNeed"));
     m_ui->RzCheckBoxBackup->setText(t("Lang_Config_Backup"));
     m_ui->RzCheckBoxBackupExit->setText(t("Lang_Backup_OnExit"));
     m_ui->LabelBackupCopies->setText(t("Lang_Backup_Copies"));
+    m_ui->LabelBackupCopies->setBuddy(m_ui->SpinBackupKeep);
     m_ui->RzGroupBoxCalWorktime->setTitle(t("Lang_Config_WorkDay"));
     const std::array<QCheckBox*, 7> days{m_ui->CalCheckBoxSun, m_ui->CalCheckBoxMon, m_ui->CalCheckBoxTus,
                                          m_ui->CalCheckBoxWen, m_ui->CalCheckBoxThu, m_ui->CalCheckBoxFri,
@@ -181,6 +185,7 @@ void TConfigFor::ApplyLanguage()
 
     // Every list is named by its label.
     const std::pair<QLabel*, QWidget*> buddies[] = {{m_ui->LabelDefaultView, m_ui->DefaultModual},
+                                                    {m_ui->LabelLanguage, m_ui->LanguageList},
                                                     {m_ui->LabelCalStarttime, m_ui->CalStartTime},
                                                     {m_ui->LabelCalEndtime, m_ui->CalEndTime},
                                                     {m_ui->LabelCalContent, m_ui->CalModuleContent},
@@ -215,6 +220,14 @@ void TConfigFor::FormShow()
     m_ui->DefaultModual->addItem(lang.text(QStringLiteral("Lang_Plan_NavPagePlanCaption")),
                                  QStringLiteral("NavPagePlan"));
     setTemplateValue(*m_ui->DefaultModual, m_context.settings.snapshot().mainDefaultModual);
+    // Each language is offered by the name its own file gives it, so that a user finds their own.
+    m_ui->LanguageList->clear();
+    QStringList codes = m_context.program.languageCodes();
+    if (!codes.contains(code))
+        codes.append(code);
+    for (const QString& each : codes)
+        m_ui->LanguageList->addItem(ProgramLanguage::ownName(m_context.program, each), each);
+    m_ui->LanguageList->setCurrentIndex(m_ui->LanguageList->findData(code));
     m_ui->RzCheckBoxMinApp->setChecked(ini.readBool(key(Main), key(MainCloseMinApp), false));
     m_ui->RzCheckBoxPasswordNeed->setChecked(ini.readBool(key(Main), key(MainReMaxPasswordNeed), false));
     m_ui->RzCheckBoxBackupExit->setChecked(ini.readBool(key(Main), key(MainBackupOnExit), false));
@@ -364,6 +377,14 @@ void TConfigFor::RzButtonConfirmClick()
     if (!written)
         m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
     m_context.settings.LoadUserSettings();
+    const QString code = m_ui->LanguageList->currentData().toString();
+    if (!code.isEmpty() && code != m_context.language.code()) {
+        QString error;
+        // A settings file that cannot take the language still lets this run use it.
+        if (!m_context.program.setLanguageCode(code, &error))
+            m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Locale_NotSaved")) + u'\n' + error);
+        ProgramLanguage::apply(m_context.language, m_context.program, code);
+    }
     accept();
 }
 

@@ -24,6 +24,8 @@ public:
 
     /// Reads the language code from the program settings file, then every key from that language's file.
     void LoadLanguage(const ProgramSettings& program);
+    /// Reads every key from the file of the language code (a plain name, see ProgramSettings::isLanguageCode).
+    void LoadLanguage(const ProgramSettings& program, const QString& code);
 
     /// The language code in effect ("chs" until LoadLanguage has run).
     const QString& code() const { return m_code; }

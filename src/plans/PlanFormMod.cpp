@@ -10,10 +10,11 @@
 #include "shared/Clock.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
+#include "widgets/keyboard/EditorKeys.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
 #include "widgets/richedit/RichMenuBar.h"
 
@@ -95,6 +96,10 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
     SetPlanCaptions();
     FillPlanStates();
     LoadPlanTemplates();
+    EditorKeys::install(*this,
+                        {[this] { ButtonSaveClick(); }, [this] { m_context.pf.ShowHelpTopic(HelpTopic::PlanEdit); }});
+    // The caret starts in the title.
+    m_ui->PlanTitle->setFocus();
 }
 
 TPlanAllForm::~TPlanAllForm() = default;

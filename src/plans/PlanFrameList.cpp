@@ -46,7 +46,7 @@ int fromQt(Qt::CheckState state)
 // The plans of the "Other" group that the filters let through. Such a plan has an unknown kind or state; it is
 // put through the list's own condition with the unknown value read as one that passes (a kind chosen, the
 // state every choice lets through), so the dates and whatever is known of it are filtered as for every plan.
-// A plan that the list's condition places as it is (a known kind, state -1) stays out: it is listed already.
+// A plan that the list's condition places as it is stays out: it is listed already.
 QString otherPlansStatement(const PlanListStatement& statement)
 {
     const QString head = QStringLiteral("SELECT * from TPlan ");
@@ -62,11 +62,12 @@ QString otherPlansStatement(const PlanListStatement& statement)
         }
     }
     const QString condition = statement.sql.mid(head.size(), statement.sql.size() - head.size() - tail.size());
-    return QStringLiteral("SELECT * from TPlan Where PlanID in (SELECT PlanID from (SELECT PlanID, CASE WHEN ModuleID "
-                          "in (1,2,3,4,5,6) THEN ModuleID ELSE %1 END AS ModuleID, CASE WHEN PlanStatus in "
-                          "('0','1','2','3') THEN PlanStatus ELSE '-1' END AS PlanStatus, PlanStartDate, PlanEndDate "
-                          "from TPlan Where PlanID in (SELECT PlanID from (%2))) %3) and not (ModuleID in "
-                          "(1,2,3,4,5,6) and PlanStatus = '-1') order by PlanID")
+    return QStringLiteral(
+               "SELECT * from TPlan Where PlanID in (SELECT PlanID from (SELECT PlanID, CASE WHEN ModuleID "
+               "in (1,2,3,4,5,6) THEN ModuleID ELSE %1 END AS ModuleID, CASE WHEN PlanStatus in "
+               "('0','1','2','3') THEN PlanStatus ELSE '-1' END AS PlanStatus, PlanStartDate, PlanEndDate "
+               "from TPlan Where PlanID in (SELECT PlanID from (%2))) %3) and PlanID not in (SELECT PlanID from TPlan "
+               "%3) order by PlanID")
         .arg(kind)
         .arg(UnplacedPlansStatement(), condition);
 }
@@ -183,6 +184,12 @@ void TFraPlanList::InitPlanList()
     for (int col = PlanListModel::ColTitle; col <= PlanListModel::ColOperateTime; ++col)
         m_model->setHeaderCaption(col, lang.text(QStringLiteral("Lang_Plan_PlanList_%1").arg(col)));
     m_model->setHeaderCaption(PlanListModel::ColProgress, lang.text(QStringLiteral("Lang_Links_Progress")));
+    if (m_tree) {
+        const QSignalBlocker blocker(m_tree);
+        const QStringList captions = lang.planFilterCaptions();
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            (*it)->setText(0, captions.value((*it)->data(0, EntryRole).toInt()));
+    }
 }
 
 void TFraPlanList::refreshProgress()
@@ -347,16 +354,16 @@ void TFraPlanList::BuildPlanList()
         }
         m_model->setProgress(m_rollUp.load(dm));
     }
+    // A rebuilt list keeps the order the user chose.
+    const QHeaderView* header = list()->header();
+    if (header->isSortIndicatorShown())
+        m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     showGroups();
 }
 
 void TFraPlanList::showGroups()
 {
     QTreeView* view = list();
-    // A rebuilt list keeps the order the user chose.
-    const QHeaderView* header = list()->header();
-    if (header->isSortIndicatorShown())
-        m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     for (int row = 0; row < m_model->rowCount(); ++row)
         view->setFirstColumnSpanned(row, QModelIndex(), true);
     view->expandAll();

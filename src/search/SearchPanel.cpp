@@ -39,11 +39,8 @@ SearchPanel::SearchPanel(AppContext& context, CalendarStore& store, QWidget* par
     setObjectName(QStringLiteral("SearchPanel"));
     m_field->setObjectName(QStringLiteral("SearchField"));
     m_field->setClearButtonEnabled(true);
-    m_field->setPlaceholderText(text("Lang_Search_Placeholder"));
-    m_field->setAccessibleName(text("Lang_Search_Field"));
     m_field->installEventFilter(this);
     m_results->setObjectName(QStringLiteral("SearchResults"));
-    m_results->setAccessibleName(text("Lang_Search_Results"));
     m_results->setHeaderHidden(true);
     m_results->setRootIsDecorated(false);
     m_results->setUniformRowHeights(false);
@@ -52,7 +49,7 @@ SearchPanel::SearchPanel(AppContext& context, CalendarStore& store, QWidget* par
     m_status->setWordWrap(true);
     m_status->hide();
     m_searchAction->setObjectName(QStringLiteral("SearchAction"));
-    m_searchAction->setText(text("Lang_Search_Tool"));
+    ApplyLanguage();
     m_searchAction->setShortcut(QKeySequence::Find);
     m_searchAction->setIcon(Pictures::icon(QStringLiteral("edit-find")));
 
@@ -78,6 +75,16 @@ SearchPanel::~SearchPanel() = default;
 QString SearchPanel::text(const char* key) const
 {
     return m_context.language.text(QLatin1String(key));
+}
+
+void SearchPanel::ApplyLanguage()
+{
+    m_field->setPlaceholderText(text("Lang_Search_Placeholder"));
+    m_field->setAccessibleName(text("Lang_Search_Field"));
+    m_results->setAccessibleName(text("Lang_Search_Results"));
+    m_searchAction->setText(text("Lang_Search_Tool"));
+    if (m_dock)
+        m_dock->setWindowTitle(text("Lang_Search_Tool"));
 }
 
 void SearchPanel::attachTo(QMainWindow& window, const QList<QToolBar*>& toolbars)

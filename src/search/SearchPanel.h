@@ -31,6 +31,8 @@ public:
     /// Puts the panel into a window as a dock, with a Search entry (Ctrl+F) on each of the toolbars that
     /// shows it and puts the focus into the field.
     void attachTo(QMainWindow& window, const QList<QToolBar*>& toolbars);
+    /// Sets the texts of the panel and its entry in the language in effect.
+    void ApplyLanguage();
     /// Reads the records an older data folder holds into the index, with a progress bar and Cancel when
     /// there are many; what is left is read at the next login.
     void buildPendingIndex();

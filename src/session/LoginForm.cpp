@@ -51,11 +51,15 @@ QString fileMessage(const LanguageStrings& lang, const char* key, const QString&
 } // namespace
 
 TFormLogin::TFormLogin(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_context(context), m_ui(std::make_unique<Ui::TFormLogin>())
 {
-    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("TFormLogin"));
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("loginPage"));
+    m_ui->setupUi(page);
+    setCentralWidget(page);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->RzButtonNewuser->hide();
 
@@ -86,7 +90,7 @@ TMainForm* TFormLogin::mainForm() const
 
 void TFormLogin::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QMainWindow::showEvent(event);
     // Restoring from the task bar is spontaneous and keeps what the user sees.
     if (!event->spontaneous())
         FormShow();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QSet>
-#include <QWidget>
 #include <memory>
 
 struct AppContext;
@@ -14,8 +14,8 @@ class TFormLogin;
 
 /// The login window: the principal window of the run. The user picks a data folder, sees its account
 /// and enters the password; the main window is opened once and hidden/shown again for password re-entry.
-/// Closing this window ends the program.
-class TFormLogin final : public QWidget
+/// Closing this window ends the program. A main window, so that assistive technology announces it as a frame.
+class TFormLogin final : public QMainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormLogin)

@@ -167,8 +167,46 @@ QString ProgramSettings::helpFilePath(const QString& languageCode) const
 
 QString ProgramSettings::languageCode() const
 {
-    return IniFile(settingsFilePath())
-        .readString(QStringLiteral("LANGUAGE"), QStringLiteral("Language"), QStringLiteral("eng"));
+    const QString code = IniFile(settingsFilePath())
+                             .readString(QStringLiteral("LANGUAGE"), QStringLiteral("Language"), QStringLiteral("eng"))
+                             .trimmed();
+    return isLanguageCode(code) ? code : QStringLiteral("eng");
+}
+
+bool ProgramSettings::setLanguageCode(const QString& code, QString* error) const
+{
+    if (!isLanguageCode(code)) {
+        if (error)
+            *error = code;
+        return false;
+    }
+    if (!prepareSettingsFile(error))
+        return false;
+    IniFile ini(settingsFilePath());
+    const bool written = ini.writeString(QStringLiteral("LANGUAGE"), QStringLiteral("Language"), code);
+    if (!written && error)
+        *error = ini.readError().isEmpty() ? settingsFilePath() : ini.readError();
+    return written;
+}
+
+QStringList ProgramSettings::languageCodes() const
+{
+    QStringList codes;
+    const QDir folder(m_programFolder + QStringLiteral("Language"));
+    for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (isLanguageCode(name) && QFileInfo(languageFilePath(name)).isFile())
+            codes.append(name);
+    }
+    return codes;
+}
+
+bool ProgramSettings::isLanguageCode(const QString& code)
+{
+    if (code.isEmpty() || code.size() > 16)
+        return false;
+    return std::all_of(code.begin(), code.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
 }
 
 ProgramSettings::FolderList ProgramSettings::listDataFolders() const

@@ -36,8 +36,14 @@ public:
     QString languageFilePath(const QString& languageCode) const;
     QString helpFilePath(const QString& languageCode) const;
 
-    /// LANGUAGE/Language, "eng" when missing.
+    /// LANGUAGE/Language, "eng" when missing or when it is no plain folder name (it names a folder to read).
     QString languageCode() const;
+    /// Makes code the language of the program; false when the file could not be written (error tells why).
+    bool setLanguageCode(const QString& code, QString* error = nullptr) const;
+    /// The codes of the languages shipped: the folders under Language/ holding a language file, sorted.
+    QStringList languageCodes() const;
+    /// A language code is a short plain name: letters, digits and "_".
+    static bool isLanguageCode(const QString& code);
 
     struct FolderList
     {

@@ -61,9 +61,14 @@ SyncController::SyncController(AppContext& context, SyncPasswordAsker& asker, QO
     connect(&m_afterSave, &QTimer::timeout, this, [this] { start(Trigger::AfterSave); });
     m_action = new QAction(this);
     m_action->setObjectName(QStringLiteral("SyncNow"));
-    m_action->setText(text("Lang_Sync_Now"));
+    ApplyLanguage();
     m_action->setIcon(Pictures::icon(QStringLiteral("view-refresh")));
     connect(m_action, &QAction::triggered, this, &SyncController::syncActionTriggered);
+}
+
+void SyncController::ApplyLanguage()
+{
+    m_action->setText(text("Lang_Sync_Now"));
 }
 
 SyncController::~SyncController()

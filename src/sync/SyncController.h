@@ -65,6 +65,8 @@ public:
     bool isRunning() const { return m_thread != nullptr; }
     const QString& status() const { return m_status; }
     QAction* syncAction() const { return m_action; }
+    /// Sets the Sync command's caption in the language in effect.
+    void ApplyLanguage();
 
 Q_SIGNALS:
     void statusChanged(const QString& text);

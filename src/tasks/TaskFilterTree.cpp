@@ -60,6 +60,15 @@ void TaskFilterTree::BuildTaskCheckTree(QTreeWidget& tree, const SettingsSnapsho
     tree.collapseAll();
 }
 
+void TaskFilterTree::SetCaptions(QTreeWidget& tree, const LanguageStrings& language)
+{
+    const QSignalBlocker blocker(tree);
+    const QStringList captions = language.taskFilterCaptions();
+    const QList<QTreeWidgetItem*> items = inDisplayOrder(tree);
+    for (qsizetype n = 0; n < items.size(); ++n)
+        items[n]->setText(0, captions.value(n));
+}
+
 void TaskFilterTree::StoreStates(const QTreeWidget& tree, const UserSettings& settings, TaskFilterFlags& flags)
 {
     // One open file for all sixteen keys; a key that already holds its state is not saved again, so that the

@@ -12,6 +12,8 @@ namespace TaskFilterTree {
 /// (three-state, collapsed), filters under them, with the captions and the check states of the snapshot.
 /// Emits no change signals.
 void BuildTaskCheckTree(QTreeWidget& tree, const SettingsSnapshot& snapshot, const LanguageStrings& language);
+/// Sets the captions of a built tree again, in the language now in effect; check states stay.
+void SetCaptions(QTreeWidget& tree, const LanguageStrings& language);
 /// Writes every node's check state under its position and sets the flag of every checked filter.
 void StoreStates(const QTreeWidget& tree, const UserSettings& settings, TaskFilterFlags& flags);
 } // namespace TaskFilterTree

@@ -10,12 +10,13 @@
 #include "shared/Pictures.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
 #include "tasks/TaskPlansBox.h"
+#include "widgets/keyboard/EditorKeys.h"
 #include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
 #include "widgets/richedit/RichMenuBar.h"
 
@@ -148,6 +149,9 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     connect(m_ui->ButtonClose, &QPushButton::clicked, this, &TTaskFormModify::ButtonCloseClick);
     connect(m_ui->ButtonHelp, &QPushButton::clicked, this, &TTaskFormModify::ButtonHelpClick);
     connect(m_ui->AdvOfficePager1, &QTabWidget::currentChanged, this, [this] { m_formatBar->setCurrentBody(0); });
+    EditorKeys::install(*this, {[this] { ButtonSaveClick(); }, [this] { ButtonHelpClick(); }});
+    // The caret starts in the subject.
+    m_ui->TaskTitle->setFocus();
 }
 
 TTaskFormModify::~TTaskFormModify() = default;
@@ -158,6 +162,11 @@ void TTaskFormModify::SetModified(const QString& value)
         m_modified = true;
     else if (value == QLatin1String("False"))
         m_modified = false;
+}
+
+QString TTaskFormModify::title() const
+{
+    return m_ui->TaskTitle->text();
 }
 
 void TTaskFormModify::SetTaskCaptions()
@@ -341,6 +350,7 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
     if (!plansMoved.isEmpty())
         Q_EMIT events.plansChanged(plansMoved);
     Q_EMIT events.tasksChanged({rowId});
+    Q_EMIT taskSaved(rowId);
     RefreshTaskQuery();
     return SaveResult::Saved;
 }

@@ -35,6 +35,8 @@ public:
     bool isModified() const { return m_modified; }
     /// TaskID of the task edited, as decimal text; empty for a new task until its first save.
     const QString& taskId() const { return m_taskId; }
+    /// The subject as typed.
+    QString title() const;
 
     /// Start and end of a new task.
     void SetTaskDates(const QDate& start, const QDate& end);
@@ -56,6 +58,8 @@ public:
 Q_SIGNALS:
     /// The task list must re-open its query (after a save, a delete or a close).
     void taskQueryRefreshNeeded();
+    /// The task was written, under this TaskID.
+    void taskSaved(qint64 taskId);
 
 public Q_SLOTS:
     void done(int result) override;

@@ -1,6 +1,7 @@
 #include "tasks/TaskFrame2.h"
 
 #include "shared/Pictures.h"
+#include "tasks/HiddenTaskNotice.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskListModel.h"
 #include "ui_TaskFrame2.h"
@@ -22,8 +23,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
 #include <QShortcut>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <exception>
@@ -103,13 +104,13 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
     connect(grid, &GroupGridView::sourceRowActivated, this, [this](int) { OpenCurrentTask(); });
-    connect(grid, &GroupGridView::groupingChanged, this, &TFrameTaskList::cxGrid1DBTableView1ColumnPosChanged);
     // Enter opens and Delete deletes the highlighted task while the list has the focus.
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
         connect(new QShortcut(key, view, nullptr, nullptr, Qt::WidgetShortcut), &QShortcut::activated, this,
                 &TFrameTaskList::OpenCurrentTask);
     connect(new QShortcut(QKeySequence(Qt::Key_Delete), view, nullptr, nullptr, Qt::WidgetShortcut),
             &QShortcut::activated, this, &TFrameTaskList::MnuDelClick);
+    connect(grid, &GroupGridView::groupingChanged, this, &TFrameTaskList::cxGrid1DBTableView1ColumnPosChanged);
     connect(m_ui->OpenTask1, &QAction::triggered, this, &TFrameTaskList::OpenCurrentTask);
     connect(m_ui->MnuNewTask, &QAction::triggered, this, &TFrameTaskList::MnuNewTaskClick);
     connect(m_ui->MnuDel, &QAction::triggered, this, &TFrameTaskList::MnuDelClick);
@@ -122,13 +123,20 @@ GroupGridView* TFrameTaskList::grid() const
     return m_ui->cxGrid1DBTableView1;
 }
 
-void TFrameTaskList::InitTaskList()
+void TFrameTaskList::ApplyLanguage()
 {
     const LanguageStrings& language = m_context.language;
     m_ui->OpenTask1->setText(language.text(QStringLiteral("Lang_Task_Open")));
     m_ui->MnuNewTask->setText(language.text(QStringLiteral("Lang_Task_NewTask")));
     m_ui->MnuDel->setText(language.text(QStringLiteral("Lang_Public_Del")));
-    grid()->setGroupByHint(tr("Drag a column header here to group by that column"));
+    grid()->setGroupByHint(language.text(QStringLiteral("Lang_Locale_GroupByHint")));
+    grid()->setRemoveGroupingCaption(language.text(QStringLiteral("Lang_Locale_RemoveGrouping")));
+    fillPlanFilter();
+}
+
+void TFrameTaskList::InitTaskList()
+{
+    ApplyLanguage();
     m_model->reload();
 
     // Saved levels in level order; equal or odd levels keep the order of the keys.
@@ -238,7 +246,18 @@ void TFrameTaskList::PlanFilterChange()
 void TFrameTaskList::runEditor(TTaskFormModify& editor)
 {
     connect(&editor, &TTaskFormModify::taskQueryRefreshNeeded, this, &TFrameTaskList::RefreshTaskQuery);
+    qint64 savedId = -1;
+    QString savedTitle;
+    connect(&editor, &TTaskFormModify::taskSaved, this, [&savedId, &savedTitle, &editor](qint64 id) {
+        savedId = id;
+        savedTitle = editor.title();
+    });
     m_runEditor(editor);
+    // A task saved where the filters do not look would seem lost: say what hides it.
+    const QString notice =
+        HiddenTaskNotice::text(m_context.dm, m_context.language, m_flags, m_taskDate, m_statement, savedId, savedTitle);
+    if (!notice.isEmpty())
+        m_context.prompter.information(notice);
 }
 
 void TFrameTaskList::OpenCurrentTask()

@@ -31,6 +31,8 @@ public:
 
     /// Captions, code lists and the saved grouping; run once after the frame is made.
     void InitTaskList();
+    /// Sets the texts of the list's menu, grouping bar and plan filter in the language now in effect.
+    void ApplyLanguage();
 
     /// The selection flags, set by the filter tree before BuildTaskQuery.
     TaskFilterFlags& flags() { return m_flags; }

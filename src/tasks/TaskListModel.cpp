@@ -146,10 +146,10 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (section == ColPlan)
         return m_language.text(QStringLiteral("Lang_Links_Plan"));
-    // Type and status carry no caption of their own: the field name shows, as in the grid they come from.
-    static const std::array<const char*, ColPlan> headers{"Priority",    "Task Title", "Start Date", "Finish Date",
-                                                          "Aim Related", "TaskType",   "TaskStatus"};
-    return QString::fromLatin1(headers[static_cast<size_t>(section)]);
+    static const std::array<const char*, ColPlan> headers{
+        "Lang_Task_Priority",  "Lang_Task_Title",    "Lang_Task_StartDate", "Lang_Task_EndDate",
+        "Lang_Task_AimRelate", "Lang_Task_TaskType", "Lang_Task_Status"};
+    return m_language.text(QLatin1String(headers[static_cast<size_t>(section)]));
 }
 
 Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const

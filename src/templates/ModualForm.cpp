@@ -7,11 +7,12 @@
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "storage/FDataModule.h"
 #include "templates/ModualFormUse.h"
 #include "templates/TemplatePlaces.h"
+#include "widgets/keyboard/EditorKeys.h"
 #include "widgets/richedit/ActionListRichEdit.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
 #include "widgets/richedit/RichMenuBar.h"
 
@@ -108,6 +109,9 @@ TModualFor::TModualFor(AppContext& context, QWidget* parent)
 
     ApplyLanguage();
     RzTreeView1Change(nullptr);
+    EditorKeys::install(
+        *this, {[this] { RzToolButtonSaveClick(); }, [this] { m_context.pf.ShowHelpTopic(HelpTopic::Templates); }});
+    m_ui->RzTreeView1->setFocus();
 }
 
 TModualFor::~TModualFor() = default;
@@ -127,6 +131,8 @@ void TModualFor::ApplyLanguage()
     m_ui->RzToolButtonDel->setText(lang.text(QStringLiteral("Lang_MODUAL_Delete")));
     m_ui->RzToolButtonAssign->setText(lang.text(QStringLiteral("Lang_MODUAL_Assign")));
     m_ui->RzToolButtonHelp->setText(lang.text(QStringLiteral("Lang_Public_Help")));
+    m_ui->RzPanelTop->setText(lang.text(QStringLiteral("Lang_Locale_TemplatesHint")));
+    m_ui->RzPanelTop->setIndent(30);
     for (QToolButton* button : {m_ui->RzToolButtonNew, m_ui->RzToolButtonSave, m_ui->RzToolButtonDel,
                                 m_ui->RzToolButtonAssign, m_ui->RzToolButtonHelp})
         button->setAccessibleName(button->text());
@@ -141,7 +147,7 @@ void TModualFor::showEvent(QShowEvent* event)
     }
 }
 
-bool TModualFor::BuildTree()
+bool TModualFor::BuildTree(const QString& selectKey, int groupKind)
 {
     if (m_modified) {
         SaveQuestion();
@@ -188,8 +194,20 @@ bool TModualFor::BuildTree()
         // A table without the expected columns shows the groups only.
     }
     dm.DMQuery.close();
+    // The template asked for, else its group: New always knows where to add.
+    QTreeWidgetItem* selected = groupKind == 2 ? m_groupReview : m_groupNew;
+    for (int g = 0; g < tree->topLevelItemCount() && !selectKey.isEmpty(); ++g) {
+        QTreeWidgetItem* group = tree->topLevelItem(g);
+        for (int c = 0; c < group->childCount(); ++c) {
+            if (nodeData(group->child(c)).Key == selectKey)
+                selected = group->child(c);
+        }
+    }
+    tree->setCurrentItem(selected);
+    selected->setSelected(true);
+    tree->scrollToItem(selected);
     m_building = false;
-    RzTreeView1Change(nullptr);
+    RzTreeView1Change(selected);
     return true;
 }
 
@@ -285,21 +303,34 @@ void TModualFor::RzTreeView1Edited(QTreeWidgetItem* item)
 
 void TModualFor::RzToolButtonNewClick()
 {
-    QTreeWidgetItem* current = m_ui->RzTreeView1->currentItem();
-    if (!current)
-        return;
-    // The rebuild that follows leaves no template shown: unsaved edits are settled first.
+    // Without a selection the template joins the first group.
+    const int kind = nodeData(m_ui->RzTreeView1->currentItem()).Kind == 2 ? 2 : 1;
+    // The rebuild that follows shows the new template: unsaved edits are settled first.
     SaveQuestion();
     if (m_refused)
         return;
-    const int kind = nodeData(current).Kind == 2 ? 2 : 1;
     TDM& dm = m_context.dm;
-    const int added = dm.ExecSql(QStringLiteral("INSERT INTO TModule (TypeID, TLanguage, ModuleName) VALUES ('%1', "
-                                                "'self', 'New Template')")
-                                     .arg(kind));
-    if (added == 0)
-        showError(dm.lastError().isEmpty() ? " Modual 050" : " Modual 060");
-    BuildTree();
+    QString newKey;
+    QString error;
+    {
+        TDM::Transaction work(dm);
+        const int added = dm.ExecSql(
+            QStringLiteral("INSERT INTO TModule (TypeID, TLanguage, ModuleName) VALUES (?, 'self', 'New Template')"),
+            {QString::number(kind)});
+        DataSet rows;
+        if (added > 0 && dm.OpenQueryInto(rows, QStringLiteral("SELECT last_insert_rowid()")) &&
+            rows.recordCount() == 1 && work.commit())
+            newKey = rows.value(0, 0).toString();
+        error = dm.lastError();
+    }
+    if (newKey.isEmpty()) {
+        showNotSaved(error);
+        return;
+    }
+    BuildTree(newKey);
+    // The new template's name is the first thing to change.
+    if (QTreeWidgetItem* made = m_ui->RzTreeView1->currentItem(); made && nodeData(made).Key == newKey)
+        m_ui->RzTreeView1->editItem(made);
 }
 
 bool TModualFor::RzToolButtonSaveClick()
@@ -351,7 +382,8 @@ void TModualFor::RzToolButtonDelClick()
         else
             m_modified = false;
     }
-    BuildTree();
+    // A kept template stays selected; a deleted one leaves its group selected.
+    BuildTree(data.Key, data.Kind);
 }
 
 void TModualFor::RzToolButtonAssignClick()

@@ -39,8 +39,9 @@ protected:
 
 private:
     void ApplyLanguage();
-    /// Rebuilds the tree; false (and nothing rebuilt) when unsaved edits were kept by Cancel.
-    bool BuildTree();
+    /// Rebuilds the tree and selects the template of selectKey (its ModuleID), else the group of groupKind; false
+    /// (and nothing rebuilt) when unsaved edits were kept by Cancel.
+    bool BuildTree(const QString& selectKey = {}, int groupKind = 1);
     /// Asks "Save Changes?" when the body is modified; sets the refusal flag on Cancel.
     void SaveQuestion();
     bool RzTreeView1Changing();

@@ -7,8 +7,8 @@
 #include "calendar/EventEditorForm.h"
 #include "calendar/RecurringChoiceDialog.h"
 #include "calendar/ReminderComboBox.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichBodyField.h"
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 
 #include <QAbstractItemView>
@@ -52,6 +52,8 @@ private Q_SLOTS:
     void closeWithChanges();
     void startDateMovesEnd_data();
     void startDateMovesEnd();
+    void startTimeMovesEnd_data();
+    void startTimeMovesEnd();
     void allDaySwitching();
     void allDayStoredToMidnightAfter();
     void reminderTexts_data();
@@ -391,6 +393,8 @@ void TestCalendarEditor::startDateMovesEnd_data()
                                         << "2024-03-23 00:00:00";
     QTest::newRow("backwards") << false << at(10, 9) << at(11, 10) << QDate(2024, 2, 28) << QDate(2024, 2, 29)
                                << "2024-02-29 10:00:00";
+    QTest::newRow("timed past midnight") << false << at(10, 23) << at(11, 1) << QDate(2024, 3, 12) << QDate(2024, 3, 13)
+                                         << "2024-03-13 01:00:00";
 }
 
 void TestCalendarEditor::startDateMovesEnd()
@@ -413,6 +417,46 @@ void TestCalendarEditor::startDateMovesEnd()
     const QString newId = m_store->lastSavedItemId();
     QCOMPARE(field("TaskStartDate", newId).toString(), DateText::fromDateTime(QDateTime(newStart, start.time())));
     QCOMPARE(field("TaskEndDate", newId).toString(), storedEnd);
+}
+
+void TestCalendarEditor::startTimeMovesEnd_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("finish");
+    QTest::addColumn<QTime>("typedEnd");
+    QTest::addColumn<QTime>("newStart");
+    QTest::addColumn<QDateTime>("shownEnd");
+    const QTime untouched;
+    QTest::newRow("later the same day") << at(10, 9) << at(10, 10) << untouched << QTime(11, 30) << at(10, 12, 30);
+    QTest::newRow("earlier") << at(10, 9) << at(10, 10, 15) << untouched << QTime(7, 0) << at(10, 8, 15);
+    QTest::newRow("into the next day") << at(10, 22) << at(10, 23, 30) << untouched << QTime(23, 0) << at(11, 0, 30);
+    QTest::newRow("over two days") << at(10, 9) << at(12, 9) << untouched << QTime(10, 0) << at(12, 10);
+    QTest::newRow("length typed first") << at(10, 9) << at(10, 10) << QTime(11, 0) << QTime(13, 0) << at(10, 15);
+}
+
+void TestCalendarEditor::startTimeMovesEnd()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, finish);
+    QFETCH(QTime, typedEnd);
+    QFETCH(QTime, newStart);
+    QFETCH(QDateTime, shownEnd);
+    const QString id = storeItem(timedItem("Meeting", start, finish));
+    auto editor = editorFor(*m_store->storedItem(id));
+    auto* startBox = child<QTimeEdit>(*editor, "teStart");
+    auto* endBox = child<QTimeEdit>(*editor, "teEnd");
+    if (typedEnd.isValid())
+        endBox->setTime(typedEnd);
+    startBox->setTime(newStart);
+    QCOMPARE(QDateTime(child<QDateEdit>(*editor, "deEnd")->date(), endBox->time()), shownEnd);
+    QVERIFY(editor->isModifiedMark());
+    // The save that used to fail on an end left behind now goes through.
+    click(*editor, "ButtonSaveClose");
+    QCOMPARE(m_run->t.prompter.messages, QStringList());
+    QVERIFY(!editor->isVisible());
+    const QString newId = m_store->lastSavedItemId();
+    QCOMPARE(field("TaskStartDate", newId).toString(), DateText::fromDateTime(QDateTime(start.date(), newStart)));
+    QCOMPARE(field("TaskEndDate", newId).toString(), DateText::fromDateTime(shownEnd));
 }
 
 void TestCalendarEditor::allDaySwitching()

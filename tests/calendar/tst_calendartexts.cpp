@@ -139,6 +139,12 @@ void TestCalendarTexts::reminderToMinutes_data()
                                            << "C" << qint64(2);
     QTest::newRow("exponent") << "1e3"
                               << "C" << qint64(1000);
+    QTest::newRow("Chinese hours") << "2 小时"
+                                   << "zh_CN" << qint64(120);
+    QTest::newRow("Chinese days") << "1.5天"
+                                  << "zh_CN" << qint64(2160);
+    QTest::newRow("Chinese weeks") << "2 周"
+                                   << "zh_CN" << qint64(20160);
     QTest::newRow("abc") << "abc"
                          << "C" << qint64(-1);
     QTest::newRow("empty") << ""

@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarReminders.h"
 #include "calendar/CalendarStore.h"
+#include "calendar/EventEditorForm.h"
 #include "calendar/FormReminders.h"
 #include "mainwindow/Main.h"
 #include "storage/DateText.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void windowRaisedOnlyForNewReminders();
     void windowButtons();
     void windowKeyboard();
+    void usableOverModalEditor();
     void writeFailureReported_data();
     void writeFailureReported();
     void dueTexts_data();
@@ -494,6 +497,53 @@ void TestReminders::windowKeyboard()
     QTest::keyClick(window, Qt::Key_Escape);
     QVERIFY(window->isHidden());
     QVERIFY(m_run->reminderOn(first));
+}
+
+namespace {
+// A click as the window system delivers it, so that a window a modal one blocks does not get it.
+void clickInWindow(QWidget* control)
+{
+    QWidget* window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, control->rect().center()));
+}
+} // namespace
+
+void TestReminders::usableOverModalEditor()
+{
+    const QString first = m_run->add({"First", at(2024, 3, 6, 9), "15", stored(at(2024, 3, 6, 8, 45))});
+    const QString later = m_run->add({"Later", at(2024, 3, 6, 10), "15", stored(at(2024, 3, 6, 9, 45))});
+    m_run->reminders->start();
+    TFormReminders* window = m_run->reminders->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    CalendarItem item;
+    item.subject = QStringLiteral("Being edited");
+    item.start = at(2024, 3, 6, 14);
+    item.finish = at(2024, 3, 6, 15);
+    TcxSchedulerEventEditorForm editor(m_run->t.context, *m_run->store, item);
+    bool checked = false;
+    QTimer::singleShot(0, &editor, [&] {
+        [&] {
+            QCOMPARE(QApplication::activeModalWidget(), &editor);
+            // Shown before the editor opened: snoozed while it is open.
+            clickInWindow(window->findChild<QPushButton*>("btnSnooze"));
+            QCOMPARE(m_run->remindTime(first), QStringLiteral("2024-03-06 09:35:00"));
+            QVERIFY(window->isHidden());
+            // Falling due while the editor is open: dismissed while it is open.
+            m_run->setNow(at(2024, 3, 6, 9, 50));
+            m_run->reminders->check();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QCOMPARE(listedSubjects(), (QStringList{"First", "Later"}));
+            clickInWindow(window->findChild<QPushButton*>("btnDismissAll"));
+            QVERIFY(!m_run->reminderOn(first));
+            QVERIFY(!m_run->reminderOn(later));
+            QVERIFY(editor.isVisible());
+            checked = true;
+        }();
+        editor.done(QDialog::Rejected);
+    });
+    editor.exec();
+    QVERIFY(checked);
+    QVERIFY(m_run->t.prompter.messages.isEmpty());
 }
 
 void TestReminders::writeFailureReported_data()

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "app/AppWindowKit.h"
+
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/ProductInfo.h"
 #include "options/Language.h"
@@ -53,7 +55,8 @@ struct AboutFixture
     LanguageStrings language;
     RecordingPrompter prompter;
     TDM dm;
-    TPF pf{prompter, program, language};
+    AppWindowKit kit{program, language, prompter};
+    TPF pf{prompter, kit};
     UserSettings settings{prompter};
     FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(9, 0))};
     NoFolderChooser folderChooser;
@@ -93,16 +96,16 @@ void TestAbout::captions_data()
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("close");
     QTest::newRow("english") << "eng" << false << "About Daycairn"
-                             << "Home Page :"
-                             << "E - MAIL :"
+                             << "Home Page:"
+                             << "E-mail:"
                              << "Close";
     QTest::newRow("chinese") << "chs" << false << "关于 Daycairn"
                              << "主页 :"
                              << "电子邮件 :"
                              << "关闭";
     QTest::newRow("file without the ABOUT keys") << "chs" << true << "About Daycairn"
-                                                 << "Home Page :"
-                                                 << "E - MAIL :"
+                                                 << "Home Page:"
+                                                 << "E-mail:"
                                                  << "关闭";
 }
 
@@ -152,14 +155,14 @@ void TestAbout::addressesComeFromTheProgramSettings()
 
     TFormAbout form(f.context);
     form.show();
-    QCOMPARE(labelText(form, "Homepage"), QStringLiteral("Home Page : https://example.invalid/daycairn"));
-    QCOMPARE(labelText(form, "email"), QStringLiteral("E - MAIL : help@example.invalid"));
+    QCOMPARE(labelText(form, "Homepage"), QStringLiteral("Home Page: https://example.invalid/daycairn"));
+    QCOMPARE(labelText(form, "email"), QStringLiteral("E-mail: help@example.invalid"));
 
     // The texts are set at every showing, so a changed setting shows at the next one.
     form.hide();
     f.setProductKey("SupportMail", QStringLiteral("desk@example.invalid"));
     form.show();
-    QCOMPARE(labelText(form, "email"), QStringLiteral("E - MAIL : desk@example.invalid"));
+    QCOMPARE(labelText(form, "email"), QStringLiteral("E-mail: desk@example.invalid"));
 
     // An address the settings do not name is not shown at all, caption included.
     form.hide();

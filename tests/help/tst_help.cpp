@@ -1,14 +1,21 @@
+#include "TestContext.h"
 #include "TestSupport.h"
+
+#include "app/AppWindowKit.h"
 
 #include "mainwindow/HelpForm.h"
 #include "options/Language.h"
 #include "shared/PublicFunc.h"
 #include "storage/IniFile.h"
 #include "storage/ProgramSettings.h"
+#include "tasks/TaskFormMod.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
@@ -38,7 +45,8 @@ struct HelpFixture
     ProgramSettings program{folders.programFolder()};
     LanguageStrings language;
     RecordingPrompter prompter;
-    TPF pf{prompter, program, language};
+    AppWindowKit kit{program, language, prompter};
+    TPF pf{prompter, kit};
 };
 
 const QStringList kEnglishTitles{
@@ -70,6 +78,8 @@ private Q_SLOTS:
     void helpFileProblemsAreReported();
     void windowIsReusedAndFollowsTheLanguage();
     void navigation();
+    void searchAndClose();
+    void usableOverModalEditor();
 };
 
 void TestHelp::topicOpensItsPage_data()
@@ -226,6 +236,100 @@ void TestHelp::navigation()
     QTest::mouseClick(f.button("ButtonHome"), Qt::LeftButton);
     QCOMPARE(window->currentPage(), QStringLiteral("Introduction.htm"));
     QCOMPARE(window->currentTitle(), kEnglishTitles.first());
+}
+
+void TestHelp::searchAndClose()
+{
+    HelpFixture f(QStringLiteral("eng"));
+    f.pf.ShowHelpTopic(HelpTopic::TaskEdit);
+    THelpForm* window = f.pf.helpForm();
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("SearchEdit"));
+    QTextBrowser* browser = f.browser();
+
+    QTest::keyClicks(search, QStringLiteral("Task"));
+    QCOMPARE(browser->textCursor().selectedText(), QStringLiteral("Task"));
+    const int first = browser->textCursor().selectionStart();
+    // Enter goes to the next place, and after the last one to the first again.
+    QTest::keyClick(search, Qt::Key_Return);
+    QVERIFY(browser->textCursor().selectionStart() > first);
+    int guard = 0;
+    while (browser->textCursor().selectionStart() != first && ++guard < 500)
+        QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(browser->textCursor().selectionStart(), first);
+    QVERIFY(!window->FindText(QStringLiteral("no such words anywhere")));
+
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("ButtonClose")), Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    f.pf.ShowHelpTopic(HelpTopic::Task);
+    QVERIFY(window->isVisible());
+    QTest::keyClick(search, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+namespace {
+// Input as the window system delivers it, so that a window a modal one blocks does not get it.
+void clickInWindow(QWidget* control)
+{
+    QWidget* window = control->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, control->rect().center()));
+}
+
+void typeInWindow(QWidget* window, const QByteArray& text)
+{
+    for (char c : text)
+        QTest::keyClick(window->windowHandle(), c);
+}
+} // namespace
+
+void TestHelp::usableOverModalEditor()
+{
+    TestContext t;
+    QVERIFY(t.folders.makeDataFolder());
+    t.settings.setDataFolder(t.folders.dataFolder());
+    QCOMPARE(t.dm.OpenDatabase(ProgramSettings::databasePath(t.folders.dataFolder())), TDM::OpenResult::Opened);
+    t.settings.LoadUserSettings();
+    TTaskFormModify editor(t.context);
+    bool checked = false;
+    QTimer::singleShot(0, &editor, [&] {
+        [&] {
+            QCOMPARE(QApplication::activeModalWidget(), &editor);
+            QVERIFY(QTest::qWaitForWindowExposed(&editor));
+            clickInWindow(editor.findChild<QPushButton*>(QStringLiteral("ButtonHelp")));
+            THelpForm* help = t.pf.helpForm();
+            QVERIFY(help && help->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            QCOMPARE(help->currentPage(), QStringLiteral("Task-AddEdit-ui.htm"));
+
+            // Read and scrolled.
+            help->resize(500, 220);
+            auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
+            QTRY_VERIFY(browser->verticalScrollBar()->maximum() > 0);
+            browser->setFocus();
+            QTest::keyClick(help->windowHandle(), Qt::Key_End);
+            QCOMPARE(browser->verticalScrollBar()->value(), browser->verticalScrollBar()->maximum());
+
+            // Searched.
+            auto* search = help->findChild<QLineEdit*>(QStringLiteral("SearchEdit"));
+            clickInWindow(search);
+            typeInWindow(help, "editor");
+            QCOMPARE(search->text(), QStringLiteral("editor"));
+            QCOMPARE(browser->textCursor().selectedText().toLower(), QStringLiteral("editor"));
+
+            // Closed by Escape, the editor staying open; and again by its Close button.
+            QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+            QVERIFY(!help->isVisible());
+            QVERIFY(editor.isVisible());
+            clickInWindow(editor.findChild<QPushButton*>(QStringLiteral("ButtonHelp")));
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            clickInWindow(help->findChild<QPushButton*>(QStringLiteral("ButtonClose")));
+            QVERIFY(!help->isVisible());
+            QVERIFY(editor.isVisible());
+            checked = true;
+        }();
+        editor.done(QDialog::Rejected);
+    });
+    editor.exec();
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(TestHelp)

@@ -38,9 +38,9 @@ void TestLanguage::builtInTextsBeforeLoad()
 {
     const LanguageStrings strings;
     QCOMPARE(strings.code(), QStringLiteral("chs"));
-    QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Passowrd")), QStringLiteral("Passowrd"));
-    QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Play Type"));
-    QCOMPARE(LanguageStrings::keys().size(), size_t(361));
+    QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Passowrd")), QStringLiteral("Change Password..."));
+    QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Plan Kind"));
+    QCOMPARE(LanguageStrings::keys().size(), size_t(730));
 }
 
 void TestLanguage::shippedLanguages_data()
@@ -92,7 +92,7 @@ void TestLanguage::fallbackAndPartialFiles()
         strings.LoadLanguage(program);
         QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_File")), QStringLiteral("Fichier"));
         QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Exit")), QString()); // present but empty
-        QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Play Type"));
+        QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Plan Kind"));
         QCOMPARE(strings.text(QStringLiteral("Lang_Public_Save")), QStringLiteral("Save"));
     }
     {
@@ -126,8 +126,8 @@ void TestLanguage::derivedCaptionLists()
     const QStringList plan = strings.planFilterCaptions();
     QCOMPARE(plan.size(), 18);
     QCOMPARE(plan[0], QStringLiteral("By date"));
-    QCOMPARE(plan[10], QStringLiteral("Cancel"));
-    QCOMPARE(plan[11], QStringLiteral("Modual"));
+    QCOMPARE(plan[10], QStringLiteral("Cancelled"));
+    QCOMPARE(plan[11], QStringLiteral("By Kind"));
     QCOMPARE(plan[17], QStringLiteral("Today's plan"));
     const QStringList task = strings.taskFilterCaptions();
     QCOMPARE(task.size(), 16);

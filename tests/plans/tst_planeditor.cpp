@@ -70,6 +70,8 @@ std::unique_ptr<TPlanAllForm> TestPlanEditor::openPlan(qint64 id)
         return nullptr;
     editor->SetPlanModified(QStringLiteral("False"));
     editor->show();
+    // A dialog shows its first field selected; the tests add their words after the title.
+    editor->findChild<QLineEdit*>(QStringLiteral("PlanTitle"))->end(false);
     return editor;
 }
 
@@ -97,7 +99,7 @@ void TestPlanEditor::newPlanOfEachKind_data()
         << 3 << QDate(2024, 2, 15)
         << QByteArray("Plan_QuaterModuleContentModuleUsed=abc\nPlan_QuaterModuleContent2ModuleUsed=-1\n"
                       "Plan_QuaterModuleZJModuleUsed=999\n")
-        << "Quater Plan: (2024-01-01----2024-03-31)" << QVariant("2024-01-01 00:00:00")
+        << "Quarter Plan: (2024-01-01----2024-03-31)" << QVariant("2024-01-01 00:00:00")
         << QVariant("2024-03-31 00:00:00") << QList<int>{0, 0, 0};
     QTest::newRow("month of leap February")
         << 4 << QDate(2024, 2, 10) << QByteArray() << "Month Plan:2024-02" << QVariant("2024-02-01 00:00:00")

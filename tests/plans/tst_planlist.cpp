@@ -178,7 +178,7 @@ void TestPlanList::groupsColumnsAndTexts()
     QTreeView* list = m_frame->list();
     const PlanListModel& model = *m_frame->model();
     QCOMPARE(model.rowCount(), 6);
-    const QStringList expectedGroups{"Life Plan (1)",  "Year Plan (0)", "Quater Plan (0)",
+    const QStringList expectedGroups{"Life Plan (1)",  "Year Plan (0)", "Quarter Plan (0)",
                                      "Month Plan (2)", "Week Plan (0)", "Day Plan (0)"};
     for (int g = 0; g < 6; ++g) {
         QCOMPARE(model.index(g, 0).data().toString(), expectedGroups[g]);
@@ -192,7 +192,7 @@ void TestPlanList::groupsColumnsAndTexts()
     QStringList texts;
     for (int col = 1; col < Col::ColumnCount; ++col)
         texts.append(textOf(item, col));
-    QCOMPARE(texts, QStringList({"4", QString::number(month), "March", "Complete", "2024-03-01", "2024-03-31",
+    QCOMPARE(texts, QStringList({"4", QString::number(month), "March", "Completed", "2024-03-01", "2024-03-31",
                                  "2024-01-03 10:15:00", ""}));
     QVERIFY(itemOf(month + 1).isValid());
     QCOMPARE(textOf(itemOf(month + 1), Col::ColStart), QString()); // the life plan has no dates
@@ -205,8 +205,8 @@ void TestPlanList::groupsColumnsAndTexts()
     QStringList captions;
     for (int col = Col::ColTitle; col < Col::ColumnCount; ++col)
         captions.append(model.headerData(col, Qt::Horizontal).toString());
-    QCOMPARE(captions, QStringList({"Title", "State", "Start Date", "End Date", "Test", "Progress"}));
-    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->text(), QStringLiteral("Quater Plan"));
+    QCOMPARE(captions, QStringList({"Title", "State", "Start Date", "End Date", "Changed", "Progress"}));
+    QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->text(), QStringLiteral("Quarter Plan"));
     QCOMPARE(m_frame->findChild<QAction*>(QStringLiteral("MnuRefresh"))->text(), QStringLiteral("Refresh"));
 }
 
@@ -222,7 +222,7 @@ void TestPlanList::filterSelectsPlans_data()
         << onlyWeek << QDate(2024, 3, 31)
         << QMap<QString, QStringList>{{"Life Plan (2)", {"Life, no dates", "Life, dated 2020"}},
                                       {"Year Plan (1)", {"Year 2024"}},
-                                      {"Quater Plan (0)", {}},
+                                      {"Quarter Plan (0)", {}},
                                       {"Month Plan (1)", {"March"}},
                                       {"Week Plan (0)", {}},
                                       {"Day Plan (1)", {"25 March"}}};
@@ -233,13 +233,13 @@ void TestPlanList::filterSelectsPlans_data()
         << QDate(2024, 3, 31) << QMap<QString, QStringList>{{"Life Plan (2)", {"Life, no dates", "Life, dated 2020"}}};
     QTest::newRow("state filter, all dates")
         << QByteArray("PlanCheckTree_7=1\nPlanCheckTree_8=1\nPlanCheckTree_10=1\n") << QDate(2024, 3, 31)
-        << QMap<QString, QStringList>{{"Life Plan (0)", {}},   {"Year Plan (1)", {"Year 2024"}},
-                                      {"Quater Plan (0)", {}}, {"Month Plan (0)", {}},
-                                      {"Week Plan (0)", {}},   {"Day Plan (0)", {}}};
+        << QMap<QString, QStringList>{{"Life Plan (0)", {}},    {"Year Plan (1)", {"Year 2024"}},
+                                      {"Quarter Plan (0)", {}}, {"Month Plan (0)", {}},
+                                      {"Week Plan (0)", {}},    {"Day Plan (0)", {}}};
     QTest::newRow("no state checked")
         << QByteArray("PlanCheckTree_7=1\nPlanCheckTree_8=1\nPlanCheckTree_9=1\nPlanCheckTree_10=1\n")
         << QDate(2024, 3, 31)
-        << QMap<QString, QStringList>{{"Life Plan (0)", {}},  {"Year Plan (0)", {}}, {"Quater Plan (0)", {}},
+        << QMap<QString, QStringList>{{"Life Plan (0)", {}},  {"Year Plan (0)", {}}, {"Quarter Plan (0)", {}},
                                       {"Month Plan (0)", {}}, {"Week Plan (0)", {}}, {"Day Plan (0)", {}}};
     QTest::newRow("no kind checked")
         << QByteArray("PlanCheckTree_12=1\nPlanCheckTree_13=1\nPlanCheckTree_14=1\nPlanCheckTree_15=1\n"
@@ -291,7 +291,7 @@ void TestPlanList::mainWindowFilterStatesPersisted()
     QVERIFY(main.findChild<QWidget*>(QStringLiteral("PlanListPanel"))->isAncestorOf(frame));
     QCOMPARE(tree->topLevelItemCount(), 3);
     QCOMPARE(tree->topLevelItem(2)->childCount(), 5); // the quarter plan is not in use
-    QVERIFY(tree->findItems(QStringLiteral("Quater Plan"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+    QVERIFY(tree->findItems(QStringLiteral("Quarter Plan"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
     QVERIFY(!frame->findChild<QAction*>(QStringLiteral("MnuQPlan"))->isVisible());
     QVERIFY(!frame->groupOf(3).isValid());
     QVERIFY(findRow(*frame->model(), Col::ColTitle, QStringLiteral("Year")).isValid());
@@ -435,7 +435,7 @@ void TestPlanList::badInputIsListed()
 
     const QMap<QString, QStringList> groups = listed();
     QCOMPARE(groups.value("Year Plan (2)"), QStringList({quotes, sql}));
-    QCOMPARE(groups.value("Quater Plan (1)"), QStringList{rtl});
+    QCOMPARE(groups.value("Quarter Plan (1)"), QStringList{rtl});
     QCOMPARE(groups.value("Month Plan (1)"), QStringList{longTitle});
     QCOMPARE(groups.value("Other (4)"), QStringList({"State 7", "Kind 9", "No kind", "No state"}));
     QCOMPARE(textOf(itemOf(badState), Col::ColState), QStringLiteral("7"));

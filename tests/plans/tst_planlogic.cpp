@@ -28,10 +28,10 @@ void TestPlanLogic::periods_data()
                           << "2024-01-01"
                           << "2024-12-31"
                           << "Year Plan:2024";
-    QTest::newRow("quarter 15 Feb") << 3 << QDate(2024, 2, 15) << "Quater Plan"
+    QTest::newRow("quarter 15 Feb") << 3 << QDate(2024, 2, 15) << "Quarter Plan"
                                     << "2024-01-01"
                                     << "2024-03-31"
-                                    << "Quater Plan: (2024-01-01----2024-03-31)";
+                                    << "Quarter Plan: (2024-01-01----2024-03-31)";
     QTest::newRow("quarter 5 May") << 3 << QDate(2024, 5, 5) << "Q"
                                    << "2024-04-01"
                                    << "2024-06-30"

@@ -7,14 +7,19 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextList>
+#include <QTextTable>
 
 // The commands that run a dialog of our own, answered as a person would, and the mouse and painting
 // behaviour of the body editor.
@@ -41,6 +46,11 @@ private Q_SLOTS:
     void pageBreakShownAsLine();
     void chosenFilesReadRegularFilesOnly_data();
     void chosenFilesReadRegularFilesOnly();
+    void dialogsOpenOnCurrentValues_data();
+    void dialogsOpenOnCurrentValues();
+    void listStyleChangesTheParagraphsList();
+    void contextMenuFitsThePlaceClicked_data();
+    void contextMenuFitsThePlaceClicked();
 
 private:
     void run(const char* name) { m_list->action(QLatin1String(name))->trigger(); }
@@ -408,6 +418,232 @@ void TestRichDialogs::chosenFilesReadRegularFilesOnly()
     run(command.toLatin1().constData());
     QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(m_body->toPlainText(), inserted);
+}
+
+namespace {
+// "intro" / a bullet list "one", "two" with the given style / a paragraph holding a 30x20 picture with no
+// size of its own and a link "site" to https://example.org / a 2x2 table with a 3-point border and a
+// yellow first cell.
+void fillPlaces(RichBodyEdit& body, QTextListFormat::Style style)
+{
+    body.clearBody();
+    QTextCursor cursor = body.textCursor();
+    cursor.insertText(QStringLiteral("intro"));
+    cursor.insertBlock();
+    cursor.createList(style);
+    cursor.insertText(QStringLiteral("one"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("two"));
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    if (QTextList* list = cursor.currentList())
+        list->remove(cursor.block());
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString name = RichBodyEdit::embedImage(picture);
+    body.document()->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    QTextImageFormat image;
+    image.setName(name);
+    cursor.insertText(QStringLiteral("pic "));
+    cursor.insertImage(image);
+    cursor.insertText(QStringLiteral(" then "));
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org"));
+    cursor.insertText(QStringLiteral("site"), link);
+    cursor.insertText(QStringLiteral(" end"), QTextCharFormat());
+    cursor.insertBlock();
+    QTextTableFormat tableFormat;
+    tableFormat.setBorder(3);
+    QTextTable* table = cursor.insertTable(2, 2, tableFormat);
+    QTextCharFormat yellow = table->cellAt(0, 0).format();
+    yellow.setBackground(QColor(Qt::yellow));
+    table->cellAt(0, 0).setFormat(yellow);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("cell"));
+}
+
+int at(const RichBodyEdit& body, const QString& text)
+{
+    return int(body.document()->toPlainText().indexOf(text));
+}
+
+// Caret places of fillPlaces: inside "two", inside "site", just before the picture, inside "cell", "intro".
+void placeCaret(RichBodyEdit& body, const QString& where)
+{
+    QTextCursor cursor(body.document());
+    if (where == QLatin1String("list"))
+        cursor.setPosition(at(body, QStringLiteral("two")) + 1);
+    else if (where == QLatin1String("link"))
+        cursor.setPosition(at(body, QStringLiteral("site")) + 2);
+    else if (where == QLatin1String("picture"))
+        cursor.setPosition(at(body, QStringLiteral("pic ")) + 4);
+    else if (where == QLatin1String("cell"))
+        cursor.setPosition(at(body, QStringLiteral("cell")) + 1);
+    else
+        cursor.setPosition(1);
+    body.setTextCursor(cursor);
+}
+
+// What a field of a dialog shows: a box's number or entry, a line's text.
+QString shownValue(QDialog& dialog, const QString& field)
+{
+    if (auto* color = qobject_cast<QColorDialog*>(&dialog))
+        return color->currentColor().name();
+    if (auto* spin = namedField<QSpinBox>(dialog, field))
+        return QString::number(spin->value());
+    if (auto* box = namedField<QComboBox>(dialog, field))
+        return box->currentText();
+    if (auto* line = namedField<QLineEdit>(dialog, field))
+        return line->text();
+    return QStringLiteral("no field ") + field;
+}
+} // namespace
+
+void TestRichDialogs::dialogsOpenOnCurrentValues_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("listStyle");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown");
+    const int circle = QTextListFormat::ListCircle;
+    const int decimal = QTextListFormat::ListDecimal;
+    QTest::newRow("list style: circle") << "rvActionParaList2"
+                                        << "list" << circle << "Style"
+                                        << "Circle";
+    QTest::newRow("list style: numbers") << "rvActionParaList2"
+                                         << "list" << decimal << "Style"
+                                         << "1, 2, 3";
+    QTest::newRow("list style: none") << "rvActionParaList2"
+                                      << "intro" << circle << "Style"
+                                      << "None";
+    QTest::newRow("link text") << "rvActionInsertHyperlink1"
+                               << "link" << circle << "Text"
+                               << "site";
+    QTest::newRow("link target") << "rvActionInsertHyperlink1"
+                                 << "link" << circle << "Target"
+                                 << "https://example.org";
+    QTest::newRow("picture width") << "rvActionItemProperties1"
+                                   << "picture" << circle << "Width"
+                                   << "30";
+    QTest::newRow("picture height") << "rvActionItemProperties1"
+                                    << "picture" << circle << "Height"
+                                    << "20";
+    QTest::newRow("table border") << "rvActionTableProperties1"
+                                  << "cell" << circle << "Border width"
+                                  << "3";
+    QTest::newRow("cell fill") << "rvActionFillColor1"
+                               << "cell" << circle << ""
+                               << "#ffff00";
+    QTest::newRow("background: none") << "rvActionBackground1"
+                                      << "intro" << circle << "Background"
+                                      << "None";
+}
+
+// Each dialog shows what the caret's place has now; cancelled, it changes nothing.
+void TestRichDialogs::dialogsOpenOnCurrentValues()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, where);
+    QFETCH(int, listStyle);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    fillPlaces(*m_body, QTextListFormat::Style(listStyle));
+    placeCaret(*m_body, where);
+    const QString before = m_body->toHtml();
+    QString seen;
+    answerNextDialog<QDialog>([&](QDialog& dialog) {
+        seen = shownValue(dialog, field);
+        dialog.reject();
+    });
+    m_list->action(command)->trigger();
+    QCOMPARE(seen, shown);
+    QCOMPARE(m_body->toHtml(), before);
+}
+
+// A paragraph of a list given another style changes its list, so the numbering goes on over it.
+void TestRichDialogs::listStyleChangesTheParagraphsList()
+{
+    fillPlaces(*m_body, QTextListFormat::ListDisc);
+    placeCaret(*m_body, QStringLiteral("list"));
+    answerNextDialog<QDialog>([](QDialog& dialog) {
+        namedField<QComboBox>(dialog, QStringLiteral("Style"))->setCurrentText(QStringLiteral("i, ii, iii"));
+        closeDialog(dialog, true);
+    });
+    run("rvActionParaList2");
+    const QTextBlock one = m_body->document()->findBlock(at(*m_body, QStringLiteral("one")));
+    const QTextBlock two = m_body->document()->findBlock(at(*m_body, QStringLiteral("two")));
+    QVERIFY(one.textList());
+    QCOMPARE(one.textList(), two.textList());
+    QCOMPARE(two.textList()->format().style(), QTextListFormat::ListLowerRoman);
+    QCOMPARE(two.textList()->itemNumber(two), 1);
+}
+
+void TestRichDialogs::contextMenuFitsThePlaceClicked_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<bool>("properties");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("plain text") << "intro" << false << false << false << false;
+    QTest::newRow("selected text") << "intro" << true << false << false << true;
+    QTest::newRow("in a link") << "link" << false << false << false << true;
+    QTest::newRow("on a picture") << "picture" << false << false << true << false;
+    QTest::newRow("in a table cell") << "cell" << false << true << false << false;
+    QTest::newRow("selection in a cell") << "cell" << true << true << false << true;
+}
+
+// A right click at a place of the body, then the menu for that place: table commands in a table, Object
+// Properties on a picture (acting on it), Hypertext Link for a selection or in a link.
+void TestRichDialogs::contextMenuFitsThePlaceClicked()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, select);
+    QFETCH(bool, table);
+    QFETCH(bool, properties);
+    QFETCH(bool, link);
+    m_body->resize(400, 300);
+    m_body->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_body.get()));
+    fillPlaces(*m_body, QTextListFormat::ListDisc);
+    placeCaret(*m_body, where);
+    QTextCursor caret = m_body->textCursor();
+    QPoint point = m_body->cursorRect(caret).center();
+    if (where == QLatin1String("picture")) {
+        caret.movePosition(QTextCursor::NextCharacter);
+        point = (m_body->cursorRect().center() + m_body->cursorRect(caret).center()) / 2;
+    }
+    if (select) {
+        caret.movePosition(QTextCursor::StartOfWord);
+        caret.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        m_body->setTextCursor(caret);
+        point = m_body->cursorRect(caret).center() - QPoint(3, 0);
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, point, m_body->viewport()->mapToGlobal(point), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(m_body->viewport(), &press);
+    QCOMPARE(m_body->textCursor().hasSelection(), select);
+    std::unique_ptr<QMenu> menu(m_list->popupMenu(*m_body, point));
+    const QList<QAction*> offered = menu->actions();
+    const auto has = [&](const char* name) { return offered.contains(m_list->action(QLatin1String(name))); };
+    QVERIFY(has("rvActionCut1"));
+    QCOMPARE(has("rvActionTableInsertRowsAbove1"), table);
+    QCOMPARE(has("rvActionTableMergeCells1"), table);
+    QCOMPARE(has("rvActionItemProperties1"), properties);
+    QCOMPARE(has("rvActionInsertHyperlink1"), link);
+    if (!properties)
+        return;
+    answerNextDialog<QDialog>([](QDialog& dialog) {
+        namedField<QSpinBox>(dialog, QStringLiteral("Width"))->setValue(60);
+        closeDialog(dialog, true);
+    });
+    m_list->action(QStringLiteral("rvActionItemProperties1"))->trigger();
+    bool resized = false;
+    for (auto it = m_body->document()->findBlock(at(*m_body, QStringLiteral("pic"))).begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        resized = resized || (format.isImageFormat() && format.toImageFormat().width() == 60);
+    }
+    QVERIFY(resized);
 }
 
 QTEST_MAIN(TestRichDialogs)

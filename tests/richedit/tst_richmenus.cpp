@@ -420,6 +420,8 @@ void TestRichMenus::shortcutsReachTheirCommand_data()
             bool bodyKey = false;
             for (QKeySequence::StandardKey key : own)
                 bodyKey = bodyKey || QKeySequence::keyBindings(key).contains(action->shortcut());
+            // Ctrl+S saves the record (or the template), not the body as a file.
+            bodyKey = bodyKey || action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S);
             QTest::addRow("%s %s", window, qPrintable(action->objectName()))
                 << QString::fromLatin1(window) << action->objectName() << bodyKey;
         }

@@ -1,3 +1,4 @@
+#include "widgets/accessibility/AccessibleFactories.h"
 #include "widgets/datenavigator/DateNavigator.h"
 
 #include <QAccessible>
@@ -38,6 +39,7 @@ class TestDateNavigator final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { installAccessibleFactories(); }
     void init();
     void cleanup();
     void monthsStackedByHeight_data();

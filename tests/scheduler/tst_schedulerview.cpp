@@ -1,3 +1,4 @@
+#include "widgets/accessibility/AccessibleFactories.h"
 #include "widgets/scheduler/SchedulerGoToDateDialog.h"
 #include "widgets/scheduler/SchedulerView.h"
 
@@ -89,6 +90,7 @@ class TestSchedulerView final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { installAccessibleFactories(); }
     void init();
     void cleanup();
     void shownDays_data();
@@ -468,10 +470,10 @@ void TestSchedulerView::keyboardBetweenItems()
     QSignalSpy opened(m_view, &SchedulerView::openRequested);
     QSignalSpy deleted(m_view, &SchedulerView::deleteRequested);
 
-    QTest::keyClick(m_view, Qt::Key_Down);
-    QCOMPARE(m_view->currentItemId(), QStringLiteral("a"));
     // Ctrl with an arrow reaches the items from the time cells; the arrows go on between them.
     QTest::keyClick(m_view, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(m_view->currentItemId(), QStringLiteral("a"));
+    QTest::keyClick(m_view, Qt::Key_Down);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("b"));
     QTest::keyClick(m_view, Qt::Key_Right);
     QCOMPARE(m_view->currentItemId(), QStringLiteral("c"));

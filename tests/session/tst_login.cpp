@@ -109,7 +109,7 @@ void TestLogin::firstStartWithoutSettingsFile()
     QTest::qWait(20);
 
     QCOMPARE(login().windowTitle(), QStringLiteral("Daycairn"));
-    QCOMPARE(child<QLabel>("Labelhint1")->text(), QStringLiteral("Login Daycairn"));
+    QCOMPARE(child<QLabel>("Labelhint1")->text(), QStringLiteral("Log in to Daycairn"));
     QCOMPARE(child<QComboBox>("CBDataFolder")->count(), 0);
     QCOMPARE(child<QLineEdit>("CBUser")->text(), QString());
     QVERIFY(child<QPushButton>("RzButtonNewuser")->isVisibleTo(&login()));

@@ -143,15 +143,15 @@ void TestNewUser::refusesBadInput_data()
     QTest::newRow("verify differs") << "Ann"
                                     << "pw"
                                     << "pw2"
-                                    << "Password Verify Failed!";
+                                    << "The passwords do not match!";
     QTest::newRow("verify differs in letter case") << "Ann"
                                                    << "Secret"
                                                    << "secret"
-                                                   << "Password Verify Failed!";
+                                                   << "The passwords do not match!";
     QTest::newRow("verify empty") << "Ann"
                                   << "pw"
                                   << ""
-                                  << "Password Verify Failed!";
+                                  << "The passwords do not match!";
 }
 
 void TestNewUser::refusesBadInput()

@@ -109,7 +109,7 @@ void TestPassword::refusals_data()
     QTest::newRow("verify differs") << "Secret"
                                     << "new"
                                     << "New"
-                                    << "New Password and verify not equal";
+                                    << "The new password and its verification do not match";
     QTest::newRow("old password in other letter case") << "secret"
                                                        << "new"
                                                        << "new"

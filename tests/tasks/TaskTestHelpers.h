@@ -6,6 +6,7 @@
 #include "storage/IniFile.h"
 
 #include <QDate>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -17,6 +18,23 @@ struct TaskRun
         ok = t.folders.makeDataFolder();
         t.settings.setDataFolder(t.folders.dataFolder());
         ok = ok && t.dm.OpenDatabase(t.folders.dataFolder() + QStringLiteral("/dcrndb.sp")) == TDM::OpenResult::Opened;
+        // Every task filter starts unticked, as in accounts made before the shipped settings ticked some:
+        // each test ticks what it needs.
+        const QString path = t.settings.filePath();
+        QString text = QString::fromUtf8(TestFolders::readFile(path));
+        text.remove(
+            QRegularExpression(QStringLiteral("^TaskCheckTree_\\d+=.*\n"), QRegularExpression::MultilineOption));
+        TestFolders::writeFile(path, text.toUtf8());
+    }
+
+    /// Puts back the settings file as account creation leaves it.
+    bool restoreShippedSettings()
+    {
+        const QString path = t.settings.filePath();
+        QFile::remove(path);
+        const bool copied = QFile::copy(t.program.templateUserSettingsPath(), path);
+        t.settings.LoadUserSettings();
+        return copied;
     }
 
     /// Sets keys of the [TASK] section ("key=value" lines) in the settings file and reloads the snapshot.

@@ -4,12 +4,12 @@
 
 #include "mainwindow/HelpForm.h"
 #include "mainwindow/Main.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskFrame2.h"
 #include "tasks/TaskListModel.h"
 #include "widgets/groupgrid/GroupGridView.h"
 #include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichBodyField.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -99,6 +99,8 @@ std::unique_ptr<TTaskFormModify> TestTaskEditor::openTask(qint64 id)
     editor->LoadTask(row);
     editor->SetModified("False");
     editor->show();
+    // A dialog shows its first field selected; the tests add their words after the title.
+    editor->findChild<QLineEdit*>("TaskTitle")->end(false);
     return editor;
 }
 
@@ -309,7 +311,7 @@ void TestTaskEditor::captionsAndHelp()
     auto editor = newEditor();
     QCOMPARE(editor->windowTitle(), "Tasks");
     QCOMPARE(editor->findChild<QPushButton*>("ButtonSaveClose")->text(), "Save and Close");
-    QCOMPARE(editor->findChild<QLabel*>("LabelAimRelate")->text(), "Aim Relate");
+    QCOMPARE(editor->findChild<QLabel*>("LabelAimRelate")->text(), "Aim Related");
     QCOMPARE(editor->findChild<QLineEdit*>("TaskTitle")->accessibleName(), "Title");
     QCOMPARE(editor->findChild<QComboBox*>("TaskStatus")->count(), 5);
     QVERIFY(editor->findChild<QWidget*>("RzToolbarTools"));

@@ -10,10 +10,13 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTreeView>
@@ -42,6 +45,9 @@ private Q_SLOTS:
     void toolbarDelAndRefreshActOnList();
     void unreadableListIsReported();
     void menuAndShortcuts();
+    void newAccountShowsItsFirstTask();
+    void hiddenSavedTaskIsExplained_data();
+    void hiddenSavedTaskIsExplained();
 
 private:
     void show();
@@ -50,6 +56,10 @@ private:
     QStringList titles() const;
     void selectTitle(const QString& title);
     void dropOnGroupBox(int column);
+    /// Makes a task through the list's New command: title, then state and dates when given, Save and Close.
+    void newTaskThroughEditor(const QString& title, const QString& state = {}, const QDate& start = {});
+    /// Whether the grid's own view shows a row with this title.
+    bool viewShows(const QString& title) const;
 
     std::unique_ptr<TaskRun> m_run;
     std::unique_ptr<TMainForm> m_form;
@@ -206,7 +216,7 @@ void TestTaskList::groupingSavedAndRestored()
     for (qsizetype i = 0; i < keys.size(); ++i)
         QCOMPARE(m_run->taskSetting(keys[i]), expected[i]);
     GroupingModel* model = list()->grid()->groupingModel();
-    QCOMPARE(model->index(0, 0).data().toString(), "TaskStatus: In progress (2)");
+    QCOMPARE(model->index(0, 0).data().toString(), "Status: In progress (2)");
     QCOMPARE(model->index(0, 0, model->index(0, 0)).data().toString(), "Priority: Low (1)");
 
     // The next login groups the same way, both columns still shown as data columns.
@@ -235,8 +245,9 @@ void TestTaskList::gridColumnsAndCodes()
     m_run->addTask("code row", QDate(2024, 3, 1), QDate(2024, 3, 2), "2", "4");
     show();
     const TaskListModel* model = list()->model();
-    const QStringList headers{"Priority",    "Task Title", "Start Date", "Finish Date",
-                              "Aim Related", "TaskType",   "TaskStatus", "Plan"};
+    // Every header is a caption of the language file, never a field name.
+    const QStringList headers{"Priority",    "Title",     "Start Date", "End Date",
+                              "Aim Related", "Task Type", "Status",     "Plan"};
     for (int c = 0; c < TaskListModel::ColumnCount; ++c)
         QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
     QCOMPARE(model->index(0, TaskListModel::ColPriority).data().toString(), "High");
@@ -266,9 +277,9 @@ void TestTaskList::badRowsShownSensibly()
     QCOMPARE(list()->model()->rowCount(), 3);
     GroupingModel* model = list()->grid()->groupingModel();
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(model->index(0, 0).data().toString(), "TaskType:  (1)");
-    QCOMPARE(model->index(1, 0).data().toString(), "TaskType: Working (1)");
-    QCOMPARE(model->index(2, 0).data().toString(), "TaskType: 9 (1)");
+    QCOMPARE(model->index(0, 0).data().toString(), "Task Type:  (1)");
+    QCOMPARE(model->index(1, 0).data().toString(), "Task Type: Working (1)");
+    QCOMPARE(model->index(2, 0).data().toString(), "Task Type: 9 (1)");
     const QModelIndex oddRow = model->index(0, TaskListModel::ColTitle, model->index(2, 0));
     QCOMPARE(oddRow.data().toString(), odd);
     const QModelIndex noDates = model->index(0, TaskListModel::ColStartDate, model->index(0, 0));
@@ -400,4 +411,89 @@ void TestTaskList::menuAndShortcuts()
 }
 
 QTEST_MAIN(TestTaskList)
+void TestTaskList::newTaskThroughEditor(const QString& title, const QString& state, const QDate& start)
+{
+    list()->setEditorRunner([&](TTaskFormModify& editor) {
+        QTest::keyClicks(editor.findChild<QLineEdit*>("TaskTitle"), title);
+        if (!state.isEmpty()) {
+            auto* box = editor.findChild<QComboBox*>("TaskStatus");
+            box->setCurrentIndex(box->findText(state));
+        }
+        if (start.isValid()) {
+            editor.findChild<QDateEdit*>("TaskStartDate")->setDate(start);
+            editor.findChild<QDateEdit*>("TaskEndDate")->setDate(start);
+        }
+        QTest::mouseClick(editor.findChild<QPushButton*>("ButtonSaveClose"), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    list()->MnuNewTaskClick();
+}
+
+bool TestTaskList::viewShows(const QString& title) const
+{
+    const QAbstractItemModel* model = list()->grid()->treeView()->model();
+    return !model
+                ->match(model->index(0, TaskListModel::ColTitle), Qt::DisplayRole, title, 1,
+                        Qt::MatchExactly | Qt::MatchRecursive)
+                .isEmpty();
+}
+
+void TestTaskList::newAccountShowsItsFirstTask()
+{
+    QVERIFY(m_run->restoreShippedSettings());
+    show();
+    newTaskThroughEditor("My first task");
+    QCOMPARE(m_run->count("SELECT count(*) FROM TTask"), 1);
+    QVERIFY(viewShows("My first task"));
+    QCOMPARE(m_run->t.prompter.messages, QStringList());
+    // The filters a new account starts with: this month, every state but Completed, every priority.
+    QCOMPARE(tree()->topLevelItem(0)->child(2)->checkState(0), Qt::Checked);
+    QCOMPARE(tree()->topLevelItem(0)->checkState(0), Qt::PartiallyChecked);
+    QCOMPARE(tree()->topLevelItem(1)->child(2)->checkState(0), Qt::Unchecked);
+    QCOMPARE(tree()->topLevelItem(1)->checkState(0), Qt::PartiallyChecked);
+    QCOMPARE(tree()->topLevelItem(2)->checkState(0), Qt::Checked);
+}
+
+void TestTaskList::hiddenSavedTaskIsExplained_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<int>("planFilter");
+    QTest::addColumn<QStringList>("reasons");
+    const QString byDate = "its dates lie outside the dates ticked in the filters";
+    const QString byState = "its state is not ticked in the filters";
+    QTest::newRow("completed") << "Completed" << QDate() << -1 << QStringList{byState};
+    QTest::newRow("next month") << QString() << QDate(2024, 4, 2) << -1 << QStringList{byDate};
+    QTest::newRow("both") << "Completed" << QDate(2024, 4, 2) << -1 << QStringList{byDate, byState};
+    QTest::newRow("not serving the plan chosen")
+        << QString() << QDate() << 1 << QStringList{"the plan filter above the list leaves it out"};
+}
+
+void TestTaskList::hiddenSavedTaskIsExplained()
+{
+    QFETCH(QString, state);
+    QFETCH(QDate, start);
+    QFETCH(int, planFilter);
+    QFETCH(QStringList, reasons);
+    QVERIFY(m_run->restoreShippedSettings());
+    if (planFilter > 0) {
+        m_run->t.dm.ExecSql("INSERT INTO TPlan (PlanID, PlanTitle, ModuleID, PlanStartDate, PlanEndDate) "
+                            "VALUES (1, 'Spring', 4, '2024-03-01', '2024-03-31')");
+        const qint64 served = m_run->addTask("served", QDate(2024, 3, 6), QDate(2024, 3, 6));
+        m_run->t.dm.ExecSql("INSERT INTO PlanTask (PlanID, TaskID) VALUES (1, ?)", {served});
+    }
+    show();
+    if (planFilter > 0)
+        list()->setPlanFilter(planFilter);
+    newTaskThroughEditor("Out of sight", state, start);
+    QVERIFY(!viewShows("Out of sight"));
+    QCOMPARE(m_run->t.prompter.messages.size(), 1);
+    const QStringList lines = m_run->t.prompter.messages.first().split('\n');
+    QCOMPARE(lines.first(), "The task \"Out of sight\" was saved, but the task list does not show it:");
+    QStringList shown = lines.mid(1);
+    for (QString& line : shown)
+        line.remove(0, 2);
+    QCOMPARE(shown, reasons);
+}
+
 #include "tst_tasklist.moc"

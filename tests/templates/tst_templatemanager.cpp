@@ -32,6 +32,7 @@ private Q_SLOTS:
     void emptyTableShowsGroupsOnly();
     void newTemplateTakesKindOfSelection_data();
     void newTemplateTakesKindOfSelection();
+    void opensOnFirstGroupAndNewAlwaysAdds();
     void newWithEditsAsksFirst_data();
     void newWithEditsAsksFirst();
     void renameStoresTypedName_data();
@@ -154,7 +155,7 @@ void TestTemplateManager::emptyTableShowsGroupsOnly()
     QVERIFY(!editorShown());
     QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("RzPanelDescibe"))->isVisible());
     QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("RzPanelTop"))->text(),
-             QStringLiteral("     Your can make your templates yourself!"));
+             QStringLiteral("You can make your own templates!"));
     QVERIFY(!button("RzToolButtonDel")->isEnabled());
     QVERIFY(!button("RzToolButtonAssign")->isEnabled());
 }
@@ -186,10 +187,39 @@ void TestTemplateManager::newTemplateTakesKindOfSelection()
     QCOMPARE(rows[0][2].toString(), QStringLiteral("New Template"));
     QVERIFY(rows[0][3].isNull());
     QVERIFY(rows[0][4].isNull());
-    // The tree was rebuilt: the new template is last in its group and nothing is selected.
-    QCOMPARE(group(kind)->child(group(kind)->childCount() - 1)->text(0), QStringLiteral("New Template"));
-    QVERIFY(!tree()->currentItem());
-    QVERIFY(!editorShown());
+    // The tree was rebuilt: the new template is last in its group, selected, with its name open for typing.
+    QTreeWidgetItem* made = group(kind)->child(group(kind)->childCount() - 1);
+    QCOMPARE(made->text(0), QStringLiteral("New Template"));
+    QCOMPARE(tree()->currentItem(), made);
+    QVERIFY(editorShown());
+    QVERIFY(tree()->viewport()->findChild<QLineEdit*>());
+    QVERIFY(m_t->prompter.messages.isEmpty());
+}
+
+void TestTemplateManager::opensOnFirstGroupAndNewAlwaysAdds()
+{
+    openWindow();
+    QCOMPARE(tree()->currentItem(), group(1));
+    QVERIFY(tree()->currentItem()->isSelected());
+    // New at once, with nothing chosen by the user: the first group takes it.
+    QTest::mouseClick(button("RzToolButtonNew"), Qt::LeftButton);
+    QCOMPARE(sql(*m_t, QStringLiteral("SELECT TypeID FROM TModule WHERE ModuleID = 5")).value(0).value(0).toString(),
+             QStringLiteral("1"));
+    QCOMPARE(tree()->currentItem()->text(0), QStringLiteral("New Template"));
+    // Its name is open for typing.
+    auto* name = tree()->viewport()->findChild<QLineEdit*>();
+    QVERIFY(name);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Ideas"));
+    QTest::keyClick(name, Qt::Key_Return);
+    // The item view commits a name typed in place once the key has been handled.
+    QTRY_COMPARE(
+        sql(*m_t, QStringLiteral("SELECT ModuleName FROM TModule WHERE ModuleID = 5")).value(0).value(0).toString(),
+        QStringLiteral("Ideas"));
+    // No selection at all: New still adds to the first group rather than doing nothing.
+    tree()->setCurrentItem(nullptr);
+    QTest::mouseClick(button("RzToolButtonNew"), Qt::LeftButton);
+    QCOMPARE(sql(*m_t, QStringLiteral("SELECT COUNT(*) FROM TModule WHERE TypeID = '1'")).value(0).value(0).toInt(), 4);
     QVERIFY(m_t->prompter.messages.isEmpty());
 }
 
@@ -218,7 +248,10 @@ void TestTemplateManager::newWithEditsAsksFirst()
     QCOMPARE(m_t->prompter.messages, QStringList{QStringLiteral("Save Changes?")});
     QCOMPARE(sql(*m_t, QStringLiteral("SELECT COUNT(*) FROM TModule")).value(0).value(0).toInt(), rows);
     QCOMPARE(storedText(2), stored);
-    QCOMPARE(editorShown(), answer == Answer::Cancel);
+    // Cancel keeps the template being edited; otherwise the new one is shown.
+    QVERIFY(editorShown());
+    QCOMPARE(tree()->currentItem()->text(0),
+             answer == Answer::Cancel ? QStringLiteral("Notes A") : QStringLiteral("New Template"));
 }
 
 void TestTemplateManager::renameStoresTypedName_data()
@@ -366,8 +399,9 @@ void TestTemplateManager::deleteAsksFirst()
     QCOMPARE(m_t->prompter.messages, m_t->prompter.deleteQuestions);
     QCOMPARE(sql(*m_t, QStringLiteral("SELECT COUNT(*) FROM TModule")).value(0).value(0).toInt(), remaining);
     QCOMPARE(group(2)->childCount(), remaining - 3);
-    QVERIFY(!tree()->currentItem());
-    QVERIFY(!editorShown());
+    // A kept template stays selected; a deleted one leaves its group selected.
+    QCOMPARE(tree()->currentItem(), answer == Answer::Yes ? group(2) : templateNode(QStringLiteral("Review B")));
+    QCOMPARE(editorShown(), answer == Answer::No);
 }
 
 void TestTemplateManager::failuresShowCodes_data()
@@ -382,7 +416,7 @@ void TestTemplateManager::failuresShowCodes_data()
     QTest::newRow("delete, database error") << "delete" << true << saveErr + " Modual 020";
     QTest::newRow("rename, row gone") << "rename" << false << notSaved + "the template no longer exists)";
     QTest::newRow("rename, database error") << "rename" << true << notSaved;
-    QTest::newRow("new, database error") << "new" << true << saveErr + " Modual 060";
+    QTest::newRow("new, database error") << "new" << true << notSaved;
 }
 
 void TestTemplateManager::failuresShowCodes()

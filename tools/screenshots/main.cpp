@@ -12,6 +12,7 @@
 #include "mainwindow/HelpForm.h"
 #include "options/ConfigForm.h"
 #include "options/Language.h"
+#include "options/ProgramLanguage.h"
 #include "plans/PlanFormMod.h"
 #include "plans/PlanLinks.h"
 #include "plans/PlanPage.h"
@@ -202,12 +203,15 @@ int main(int argc, char* argv[])
 {
     bool dark = false;
     QByteArray scale;
+    QString languageCode = QStringLiteral("eng");
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--dark")
             dark = true;
         else if (arg == "--scale" && i + 1 < argc)
             scale = argv[i + 1];
+        else if (arg == "--language" && i + 1 < argc)
+            languageCode = QString::fromLocal8Bit(argv[i + 1]);
     }
     // The scale factor must be known before the application starts.
     if (!scale.isEmpty() && scale.toDouble() > 0) {
@@ -220,15 +224,18 @@ int main(int argc, char* argv[])
         QApplication::setPalette(PaletteColors::darkPalette());
         nameSuffix.prepend(QStringLiteral("-dark"));
     }
+    if (languageCode != QLatin1String("eng"))
+        nameSuffix.prepend(u'-' + languageCode);
     QStringList args;
     for (qsizetype i = 0; i < app.arguments().size(); ++i) {
-        if (app.arguments().at(i) == QStringLiteral("--scale"))
+        if (app.arguments().at(i) == QStringLiteral("--scale") || app.arguments().at(i) == QStringLiteral("--language"))
             ++i;
         else if (app.arguments().at(i) != QStringLiteral("--dark"))
             args.append(app.arguments().at(i));
     }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: screenshots [--dark] [--scale FACTOR] OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
+        std::fprintf(stderr,
+                     "usage: screenshots [--dark] [--scale FACTOR] [--language CODE] OUTPUT_FOLDER [PROGRAM_FOLDER]\n");
         return 2;
     }
     const QString output = args[1];
@@ -251,8 +258,9 @@ int main(int argc, char* argv[])
     }
     program.registerDataFolder(dataFolder);
 
+    program.setLanguageCode(languageCode);
     LanguageStrings language;
-    language.LoadLanguage(program);
+    ProgramLanguage::apply(language, program);
     PrintingPrompter prompter;
     SystemClock clock;
     NoFolderChooser folderChooser;

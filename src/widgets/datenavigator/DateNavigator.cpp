@@ -1,6 +1,5 @@
 #include "widgets/datenavigator/DateNavigator.h"
 
-#include "widgets/datenavigator/DateNavigatorAccessible.h"
 #include "widgets/palette/PaletteColors.h"
 
 #include <QAccessible>
@@ -57,6 +56,7 @@ struct DateNavigator::Private
     QDate pressLast;
 
     QToolButton* prevButton = nullptr;
+    QString ownName;
     QToolButton* nextButton = nullptr;
 
     QDate selFirst() const { return std::min(anchor, cursor); }
@@ -209,14 +209,8 @@ struct DateNavigator::Private
 
 DateNavigator::DateNavigator(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&DateNavigatorAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Date navigator"));
     d->firstDayOfWeek = locale().firstDayOfWeek();
     d->today = QDate::currentDate();
     d->anchor = d->today;
@@ -225,18 +219,15 @@ DateNavigator::DateNavigator(QWidget* parent) : QWidget(parent), d(std::make_uni
 
     d->prevButton = new QToolButton(this);
     d->prevButton->setObjectName(QStringLiteral("btnPrevMonth"));
-    d->prevButton->setAccessibleName(QStringLiteral("Previous month"));
-    d->prevButton->setToolTip(QStringLiteral("Previous month"));
     d->prevButton->setArrowType(Qt::LeftArrow);
     d->prevButton->setAutoRaise(true);
     d->prevButton->setFocusPolicy(Qt::NoFocus);
     d->nextButton = new QToolButton(this);
     d->nextButton->setObjectName(QStringLiteral("btnNextMonth"));
-    d->nextButton->setAccessibleName(QStringLiteral("Next month"));
-    d->nextButton->setToolTip(QStringLiteral("Next month"));
     d->nextButton->setArrowType(Qt::RightArrow);
     d->nextButton->setAutoRaise(true);
     d->nextButton->setFocusPolicy(Qt::NoFocus);
+    retranslate();
     connect(d->prevButton, &QToolButton::clicked, this, [this] { setFirstVisibleMonth(d->firstMonth.addMonths(-1)); });
     connect(d->nextButton, &QToolButton::clicked, this, [this] { setFirstVisibleMonth(d->firstMonth.addMonths(1)); });
     d->measure();
@@ -447,9 +438,24 @@ void DateNavigator::resizeEvent(QResizeEvent* event)
         d->notifyAccessibility();
 }
 
+void DateNavigator::retranslate()
+{
+    // A name the owner gave stays; the control's own follows the language.
+    const QString ownName = tr("Date navigator");
+    if (accessibleName().isEmpty() || accessibleName() == d->ownName)
+        setAccessibleName(ownName);
+    d->ownName = ownName;
+    d->prevButton->setAccessibleName(tr("Previous month"));
+    d->prevButton->setToolTip(d->prevButton->accessibleName());
+    d->nextButton->setAccessibleName(tr("Next month"));
+    d->nextButton->setToolTip(d->nextButton->accessibleName());
+}
+
 void DateNavigator::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LocaleChange ||
         event->type() == QEvent::StyleChange) {
         d->measure();

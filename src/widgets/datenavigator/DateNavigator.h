@@ -80,6 +80,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void retranslate();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

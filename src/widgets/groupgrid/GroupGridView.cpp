@@ -214,6 +214,12 @@ void GroupGridView::setGroupByHint(const QString& text)
     m_box->setHint(text);
 }
 
+void GroupGridView::setRemoveGroupingCaption(const QString& text)
+{
+    m_box->setRemoveCaption(text);
+    refreshBox();
+}
+
 void GroupGridView::setRowHeight(int height)
 {
     m_rowHeight = height;
@@ -288,6 +294,7 @@ GroupByBox::GroupByBox(GroupGridView& grid)
 void GroupByBox::setHint(const QString& text)
 {
     m_hint->setText(text);
+    setAccessibleName(text);
 }
 
 void GroupByBox::setEntries(const QList<int>& columns, const QStringList& captions)
@@ -313,7 +320,7 @@ void GroupByBox::setEntries(const QList<int>& columns, const QStringList& captio
         remove->setObjectName(QStringLiteral("GroupByRemove%1").arg(columns[i]));
         remove->setAutoRaise(true);
         remove->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-        remove->setAccessibleName(tr("Remove grouping: %1").arg(captions[i]));
+        remove->setAccessibleName(m_removeCaption.arg(captions[i]));
         remove->setToolTip(remove->accessibleName());
         const int column = columns[i];
         connect(remove, &QToolButton::clicked, &m_grid, [this, column] { m_grid.ungroupColumn(column); });

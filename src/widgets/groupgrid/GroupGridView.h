@@ -46,8 +46,10 @@ public:
     /// Ends grouping by a column, as its remove button does; emits groupingChanged.
     void ungroupColumn(int column);
 
-    /// The text the empty group box shows.
+    /// The text the empty group box shows; it also names the box.
     void setGroupByHint(const QString& text);
+    /// The name of a grouped column's remove button, "%1" standing for the column's caption.
+    void setRemoveGroupingCaption(const QString& text);
     /// Height of every row, data and group rows alike.
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
@@ -87,6 +89,7 @@ public:
     /// One entry per grouped column: caption and remove button.
     void setEntries(const QList<int>& columns, const QStringList& captions);
     void setHint(const QString& text);
+    void setRemoveCaption(const QString& text) { m_removeCaption = text; }
     /// The position a drop at x goes to.
     int dropPosition(int x) const;
 
@@ -102,4 +105,5 @@ private:
     QLabel* m_hint;
     QList<QWidget*> m_entries;
     QPoint m_pressPos;
+    QString m_removeCaption = QStringLiteral("Remove grouping: %1");
 };

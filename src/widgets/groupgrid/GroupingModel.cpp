@@ -130,17 +130,20 @@ void GroupingModel::rebuild()
     std::vector<int> order(static_cast<size_t>(rows));
     std::iota(order.begin(), order.end(), 0);
     if (!levels.isEmpty() || sorted) {
-        const auto by = [&](int column, int a, int b) {
-            const auto& list = keys[static_cast<size_t>(column)];
-            const int c = compareKeys(list[static_cast<size_t>(a)], list[static_cast<size_t>(b)]);
-            return (column == m_sortColumn && m_sortOrder == Qt::DescendingOrder) ? -c : c;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (int column : std::as_const(levels)) {
-                if (const int c = by(column, a, b))
-                    return c < 0;
+        // The keys of each comparison in turn, with their direction; equal rows keep their order by row number,
+        // which makes a plain sort as stable as a stable one at a fraction of its cost.
+        std::vector<std::pair<const Key*, bool>> compared;
+        for (int column : std::as_const(levels))
+            compared.emplace_back(keys[static_cast<size_t>(column)].data(),
+                                  column == m_sortColumn && m_sortOrder == Qt::DescendingOrder);
+        if (sorted)
+            compared.emplace_back(keys[static_cast<size_t>(m_sortColumn)].data(), m_sortOrder == Qt::DescendingOrder);
+        std::sort(order.begin(), order.end(), [&compared](int a, int b) {
+            for (const auto& [list, descending] : compared) {
+                if (const int c = compareKeys(list[a], list[b]))
+                    return descending ? c > 0 : c < 0;
             }
-            return sorted && by(m_sortColumn, a, b) < 0;
+            return a < b;
         });
     }
 

@@ -223,6 +223,17 @@ void RichFormatBar::bindBody(RichBodyEdit* body, int number, bool exitHandler)
     connect(body, &QTextEdit::currentCharFormatChanged, this, [this, body] { fillFontBoxes(*body); });
 }
 
+void RichFormatBar::setCurrentBody(int body)
+{
+    // A page change hands the focus to a body of the new page before the change is announced: that body stays
+    // the current one.
+    for (qsizetype n = 0; body == 0 && n < m_bodies.size(); ++n) {
+        if (m_bodies[n] && m_bodies[n]->hasFocus())
+            body = int(n) + 1;
+    }
+    m_currentBody = body;
+}
+
 void RichFormatBar::EnableFormatting()
 {
     setEnabled(true);

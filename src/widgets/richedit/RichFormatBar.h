@@ -37,7 +37,8 @@ public:
     /// Convenience binding of a body's focus and caret to the handlers below (number is 1-based).
     void bindBody(RichBodyEdit* body, int number, bool exitHandler = true);
     int currentBody() const { return m_currentBody; }
-    void setCurrentBody(int body) { m_currentBody = body; }
+    /// The body formatting acts on (1-based); 0 for none, unless a body of the bar has the focus.
+    void setCurrentBody(int body);
 
     void EnableFormatting();
     void DisableFormatting();

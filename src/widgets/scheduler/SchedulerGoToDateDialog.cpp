@@ -10,8 +10,8 @@ SchedulerGoToDateDialog::SchedulerGoToDateDialog(QWidget* parent)
     m_ui->setupUi(this);
     connect(m_ui->ButtonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_ui->ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_ui->ButtonBox->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
-    m_ui->ButtonBox->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Cancel"));
+    m_ui->ButtonBox->button(QDialogButtonBox::Ok)->setAccessibleName(tr("OK"));
+    m_ui->ButtonBox->button(QDialogButtonBox::Cancel)->setAccessibleName(tr("Cancel"));
 }
 
 SchedulerGoToDateDialog::~SchedulerGoToDateDialog() = default;

@@ -556,7 +556,7 @@ void SchedulerView::editSubject()
     editor->finished = [this](bool commit) { finishSubjectEdit(commit); };
     m_editor = editor;
     m_editor->setObjectName(QStringLiteral("SubjectEditor"));
-    m_editor->setAccessibleName(QStringLiteral("Subject"));
+    m_editor->setAccessibleName(tr("Subject"));
     m_editor->setText(m_items.at(m_current).subject);
     m_editor->setProperty("itemId", id);
     m_editor->setGeometry(r.left(), r.top(), std::max(r.width(), 80), m_editor->sizeHint().height());
@@ -596,14 +596,13 @@ std::unique_ptr<QMenu> SchedulerView::createContextMenu(const QPoint& pos)
         const SchedulerItem item = m_items.at(m_boxes.at(boxIndex).item);
         setCurrentItem(item.id);
         const QString id = item.id;
-        menu->addAction(QStringLiteral("&Open"), this, [this, id] { Q_EMIT openRequested(id, false); });
+        menu->addAction(tr("&Open"), this, [this, id] { Q_EMIT openRequested(id, false); });
         if (item.recurring)
-            menu->addAction(QStringLiteral("Edit Se&ries"), this, [this, id] { Q_EMIT openRequested(id, true); });
+            menu->addAction(tr("Edit Se&ries"), this, [this, id] { Q_EMIT openRequested(id, true); });
         menu->addSeparator();
-        QMenu* showAs = menu->addMenu(QStringLiteral("S&how Time As"));
+        QMenu* showAs = menu->addMenu(tr("S&how Time As"));
         auto* showGroup = new QActionGroup(showAs);
-        const QStringList states{QStringLiteral("&Free"), QStringLiteral("&Tentative"), QStringLiteral("&Busy"),
-                                 QStringLiteral("&Out of Office")};
+        const QStringList states{tr("&Free"), tr("&Tentative"), tr("&Busy"), tr("&Out of Office")};
         for (int state = 0; state < states.size(); ++state) {
             QAction* action =
                 showAs->addAction(states.at(state), this, [this, id, state] { Q_EMIT showTimeAsRequested(id, state); });
@@ -611,7 +610,7 @@ std::unique_ptr<QMenu> SchedulerView::createContextMenu(const QPoint& pos)
             action->setChecked(item.showTimeAs == state);
             showGroup->addAction(action);
         }
-        QMenu* labels = menu->addMenu(QStringLiteral("&Label"));
+        QMenu* labels = menu->addMenu(tr("&Label"));
         auto* labelGroup = new QActionGroup(labels);
         const int currentLabel = std::max(0, SchedulerLabels::indexOf(item.labelColor));
         for (int i = 0; i < SchedulerLabels::all().size(); ++i) {
@@ -621,14 +620,15 @@ std::unique_ptr<QMenu> SchedulerView::createContextMenu(const QPoint& pos)
             const QColor color = PaletteColors::labelFill(SchedulerLabels::color(label.colorValue), palette());
             swatch.fill(color.isValid() ? color : QColor(Qt::transparent));
             const quint32 value = label.colorValue;
-            QAction* action = labels->addAction(QIcon(swatch), QString::fromLatin1(label.caption), this,
-                                                [this, id, value] { Q_EMIT labelRequested(id, value); });
+            QAction* action =
+                labels->addAction(QIcon(swatch), QCoreApplication::translate("SchedulerLabels", label.caption), this,
+                                  [this, id, value] { Q_EMIT labelRequested(id, value); });
             action->setCheckable(true);
             action->setChecked(i == currentLabel);
             labelGroup->addAction(action);
         }
         menu->addSeparator();
-        menu->addAction(QStringLiteral("&Delete"), this, [this, id] { Q_EMIT deleteRequested(id); });
+        menu->addAction(tr("&Delete"), this, [this, id] { Q_EMIT deleteRequested(id); });
         return menu;
     }
 
@@ -641,22 +641,21 @@ std::unique_ptr<QMenu> SchedulerView::createContextMenu(const QPoint& pos)
         }
     }
     const QDate day = hit.valid ? hit.moment.date() : m_selStart.date();
-    menu->addAction(QStringLiteral("&New Event"), this,
-                    [this] { Q_EMIT newRequested(m_selStart, m_selEnd, m_selAllDay, false); });
-    menu->addAction(QStringLiteral("New All Day &Event"), this, [this] {
+    menu->addAction(tr("&New Event"), this, [this] { Q_EMIT newRequested(m_selStart, m_selEnd, m_selAllDay, false); });
+    menu->addAction(tr("New All Day &Event"), this, [this] {
         const QDate last = m_selEnd.addSecs(-1).date();
         Q_EMIT newRequested(m_selStart.date().startOfDay(), std::max(last, m_selStart.date()).addDays(1).startOfDay(),
                             true, false);
     });
-    menu->addAction(QStringLiteral("New &Recurring Event"), this,
+    menu->addAction(tr("New &Recurring Event"), this,
                     [this] { Q_EMIT newRequested(m_selStart, m_selEnd, m_selAllDay, true); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Go to This &Day"), this, [this, day] { showView(SchedulerViewKind::Day, day); });
-    menu->addAction(QStringLiteral("T&oday"), this, [this] {
+    menu->addAction(tr("Go to This &Day"), this, [this, day] { showView(SchedulerViewKind::Day, day); });
+    menu->addAction(tr("T&oday"), this, [this] {
         goToDate(m_clock().date());
         selectDay(m_clock().date());
     });
-    menu->addAction(QStringLiteral("Go &to Date..."), this, &SchedulerView::chooseGoToDate);
+    menu->addAction(tr("Go &to Date..."), this, &SchedulerView::chooseGoToDate);
     return menu;
 }
 
@@ -682,8 +681,6 @@ void SchedulerView::chooseGoToDate()
     }
 }
 
-void SchedulerView::notifyAccessibility()
-{
 void SchedulerView::selectDay(QDate date)
 {
     // The day itself in the views of days, its time of day kept in the time grids.
@@ -692,6 +689,8 @@ void SchedulerView::selectDay(QDate date)
     applySelection(start, days ? date.addDays(1).startOfDay() : start.addSecs(m_scale * 60), days);
 }
 
+void SchedulerView::notifyAccessibility()
+{
     if (!QAccessible::isActive())
         return;
     QAccessibleEvent event(this, QAccessible::ObjectReorder);

@@ -46,13 +46,13 @@ QString showTimeAsCaption(int state)
 {
     switch (state) {
     case int(ShowTimeAs::Free):
-        return QStringLiteral("Free");
+        return QCoreApplication::translate("SchedulerItem", "Free");
     case int(ShowTimeAs::Tentative):
-        return QStringLiteral("Tentative");
+        return QCoreApplication::translate("SchedulerItem", "Tentative");
     case int(ShowTimeAs::Busy):
-        return QStringLiteral("Busy");
+        return QCoreApplication::translate("SchedulerItem", "Busy");
     case int(ShowTimeAs::OutOfOffice):
-        return QStringLiteral("Out of office");
+        return QCoreApplication::translate("SchedulerItem", "Out of office");
     default:
         return {};
     }

@@ -319,15 +319,22 @@ QList<QRect> SchedulerView::dragPreviewRects() const
 
 void SchedulerView::paintPreview(QPainter& p, bool inGrid) const
 {
-    for (const ItemBox& box : previewBoxes()) {
+    const QList<ItemBox> boxes = previewBoxes();
+    if (boxes.isEmpty())
+        return;
+    // The times it would get.
+    SchedulerItem moved = m_items.at(m_dragItem);
+    moved.start = m_dragStart;
+    moved.end = m_dragEnd;
+    for (const ItemBox& box : boxes) {
         if (box.inGrid == inGrid)
-            paintItem(p, box, box.rect);
+            paintItem(p, box, box.rect, &moved);
     }
 }
 
-void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r) const
+void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r, const SchedulerItem* shown) const
 {
-    const SchedulerItem& item = m_items.at(box.item);
+    const SchedulerItem& item = shown ? *shown : m_items.at(box.item);
     const bool current = box.item == m_current;
     const bool bar = !box.inGrid && (item.allDay || isBandItem(box.item) || layoutKind() != Layout::Month);
     p.save();

@@ -1,7 +1,5 @@
 #include "widgets/scheduler/SchedulerView.h"
 
-#include "widgets/scheduler/SchedulerAccessible.h"
-
 #include <QAccessible>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -35,20 +33,13 @@ SchedulerView::SchedulerView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Calendar"));
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&SchedulerAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled)
-    m_scrollBar->setAccessibleName(QStringLiteral("Time scroll bar"));
+    retranslate();
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         m_scroll = value;
         relayout();
         update();
     });
     // The time-grid view scrolls across its hours once zoomed in.
-    m_hScrollBar->setAccessibleName(tr("Hours scroll bar"));
     m_hScrollBar->hide();
     connect(m_hScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         m_hScroll = value;
@@ -615,4 +606,22 @@ void SchedulerView::resizeEvent(QResizeEvent* event)
     if (m_editor)
         finishSubjectEdit(true);
     relayout();
+}
+
+void SchedulerView::retranslate()
+{
+    // A name the owner gave stays; the view's own follows the language.
+    const QString ownName = tr("Calendar");
+    if (accessibleName().isEmpty() || accessibleName() == m_ownName)
+        setAccessibleName(ownName);
+    m_ownName = ownName;
+    m_scrollBar->setAccessibleName(tr("Time scroll bar"));
+    m_hScrollBar->setAccessibleName(tr("Hours scroll bar"));
+}
+
+void SchedulerView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
 }

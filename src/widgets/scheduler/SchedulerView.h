@@ -132,6 +132,7 @@ Q_SIGNALS:
     void mimeDropped(const QMimeData* data, const QDateTime& at, bool allDay);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -148,6 +149,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void retranslate();
+
     /// How a view arranges its days.
     enum class Layout
     {
@@ -224,7 +227,8 @@ private:
     void paintMonth(QPainter& p);
     void paintTimeline(QPainter& p);
     void paintYear(QPainter& p);
-    void paintItem(QPainter& p, const ItemBox& box, const QRect& rect) const;
+    /// Draws an item's piece; `shown` stands in for the item's own times (the preview of a drag).
+    void paintItem(QPainter& p, const ItemBox& box, const QRect& rect, const SchedulerItem* shown = nullptr) const;
     bool isDragShown() const;
     bool isDraggedBox(const ItemBox& box) const { return isDragShown() && box.item == m_dragItem; }
     QList<ItemBox> previewBoxes() const;
@@ -244,9 +248,9 @@ private:
     void dragPreview(const QPoint& pos, QDateTime& start, QDateTime& end) const;
     void finishSubjectEdit(bool commit);
     void chooseGoToDate();
-    void notifyAccessibility();
     /// Selects a shown day: the whole day where days are chosen, the same time of day elsewhere.
     void selectDay(QDate date);
+    void notifyAccessibility();
 
     SchedulerSource* m_source = nullptr;
     std::function<QDateTime()> m_clock;
@@ -284,6 +288,7 @@ private:
     QScrollBar* m_hScrollBar;
     QTimer* m_minuteTimer;
     QLineEdit* m_editor = nullptr;
+    QString m_ownName;
 
     DragMode m_drag = DragMode::None;
     int m_dragItem = -1;
