@@ -69,6 +69,8 @@ SyncController::SyncController(AppContext& context, SyncPasswordAsker& asker, QO
 void SyncController::ApplyLanguage()
 {
     m_action->setText(text("Lang_Sync_Now"));
+    // The toolbars show the caption without the access key the menu gives it.
+    m_action->setIconText(text("Lang_Sync_Now"));
 }
 
 SyncController::~SyncController()

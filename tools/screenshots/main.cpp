@@ -45,6 +45,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextTable>
 #include <QTreeWidget>
@@ -390,6 +391,14 @@ int main(int argc, char* argv[])
             linkTask(5, title);
         TPlanPageForm page(context, 4);
         ok &= save(page, output, QStringLiteral("plan-page"), QSize(760, 640));
+    }
+    {
+        // The month plan's Tasks page: its tasks with their states and the progress bar.
+        TPlanAllForm editor(context);
+        editor.loadPlan(QStringLiteral("4"));
+        if (auto* pages = editor.findChild<QTabWidget*>(QStringLiteral("AdvOfficePager1")))
+            pages->setCurrentIndex(pages->count() - 1);
+        ok &= save(editor, output, QStringLiteral("plan-editor-tasks"), QSize(760, 520));
     }
     {
         TFormPassword password(context);
