@@ -8,6 +8,7 @@
 #include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
 #include "storage/FDataModule.h"
+#include "storage/ProgramSettings.h"
 #include "templates/ModualFormUse.h"
 #include "templates/TemplatePlaces.h"
 #include "widgets/keyboard/EditorKeys.h"
@@ -172,7 +173,14 @@ bool TModualFor::BuildTree(const QString& selectKey, int groupKind)
     m_groupReview = addGroup(2, kReviewTemplates);
 
     TDM& dm = m_context.dm;
-    dm.OpenQuery(QStringLiteral("SELECT * FROM TModule"));
+    // The templates of the language in effect and the user's own; those shipped for another language stay out.
+    QStringList others = m_context.program.languageCodes();
+    others.removeAll(m_context.language.code());
+    QString sql = QStringLiteral("SELECT * FROM TModule");
+    if (!others.isEmpty())
+        sql += QStringLiteral(" WHERE coalesce(TLanguage, '') NOT IN (%1)")
+                   .arg(QStringList(others.size(), QStringLiteral("?")).join(u','));
+    dm.OpenQuery(sql, QVariantList(others.begin(), others.end()));
     try {
         if (dm.DMQuery.isOpen()) {
             for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
@@ -259,7 +267,7 @@ void TModualFor::RzTreeView1Change(QTreeWidgetItem* current)
     m_loading = true;
     if (isTemplate) {
         LoadTemplateBody(m_context.dm, data.Key, *m_ui->RichViewEdit1);
-        m_ui->ModualUsed->setText(UsePlaceText(m_context.dm, data.Key));
+        m_ui->ModualUsed->setText(UsePlaceText(m_context.dm, data.Key, m_context.language));
     } else {
         m_ui->RichViewEdit1->clearBody();
         m_ui->ModualUsed->clear();

@@ -71,7 +71,7 @@ void TModualFormUseT::FormShow()
 
     m_ui->RzCheckTree1->clear();
     for (const UsePlace& place : UsePlaces) {
-        const MyData data{QString::fromUtf16(place.caption), QLatin1String(place.code)};
+        const MyData data{UsePlaceCaption(m_context.language, place), QLatin1String(place.code)};
         auto* node = new QTreeWidgetItem(m_ui->RzCheckTree1, {data.Caption});
         node->setData(0, Qt::UserRole, QVariant::fromValue(data));
         node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -103,6 +103,6 @@ void TModualFormUseT::RzButtonConfirmClick()
                                                        : QStringLiteral("Error:Can not save(ModualFormUse 1102)"));
     }
     if (m_sink)
-        m_sink(UsePlaceText(dm, m_moduleId));
+        m_sink(UsePlaceText(dm, m_moduleId, m_context.language));
     accept();
 }

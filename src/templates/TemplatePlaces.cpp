@@ -1,8 +1,9 @@
 #include "templates/TemplatePlaces.h"
 
-#include "widgets/richedit/RichBodyField.h"
+#include "options/Language.h"
 #include "storage/FDataModule.h"
 #include "widgets/richedit/RichBodyEdit.h"
+#include "widgets/richedit/RichBodyField.h"
 
 #include <QStringList>
 
@@ -18,7 +19,12 @@ bool LoadTemplateBody(TDM& dm, const QString& id, RichBodyEdit& editor, QString*
     return loaded;
 }
 
-QString UsePlaceText(TDM& dm, const QString& id)
+QString UsePlaceCaption(const LanguageStrings& language, const UsePlace& place)
+{
+    return language.text(QStringLiteral("Lang_Locale_UsePlace_") + QLatin1String(place.code));
+}
+
+QString UsePlaceText(TDM& dm, const QString& id, const LanguageStrings& language)
 {
     dm.OpenQuery(QStringLiteral("SELECT UsePlace FROM TModule WHERE ModuleID = ?"), {id});
     QVariant stored;
@@ -42,15 +48,15 @@ QString UsePlaceText(TDM& dm, const QString& id)
         QString caption;
         for (const UsePlace& place : UsePlaces) {
             if (code == QLatin1String(place.code))
-                caption = QString::fromUtf16(place.caption);
+                caption = UsePlaceCaption(language, place);
         }
-        // An unknown code leaves an empty entry between commas, except before the first caption.
+        // An unknown code leaves an empty entry between separators, except before the first caption.
         if (list.isEmpty())
             list = caption;
         else
-            list += QLatin1Char(',') + caption;
+            list = language.text(QStringLiteral("Lang_Locale_UsePlaceJoin")).arg(list, caption);
     }
-    return QString::fromUtf16(UsePlaceLead) + list;
+    return language.text(QStringLiteral("Lang_Locale_UsePlaceText")).arg(list);
 }
 
 QString UsePlaceList(const QStringList& checkedCodes)

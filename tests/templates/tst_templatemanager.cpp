@@ -124,9 +124,10 @@ void TestTemplateManager::treeShowsKindsInDatabaseOrder()
     QCOMPARE(tree()->topLevelItemCount(), 2);
     QCOMPARE(group(1)->text(0), QStringLiteral("New Templates"));
     QCOMPARE(group(2)->text(0), QStringLiteral("Review Templates"));
-    QCOMPARE(group(1)->childCount(), 2);
+    // The Chinese templates are left out in English.
+    QCOMPARE(group(1)->childCount(), 1);
     QCOMPARE(group(1)->child(0)->text(0), QStringLiteral("Notes A"));
-    QCOMPARE(group(1)->child(1)->text(0), QStringLiteral("会议记录"));
+    QVERIFY(!templateNode(QStringLiteral("会议记录")));
     QCOMPARE(group(2)->childCount(), 1);
     QCOMPARE(group(2)->child(0)->text(0), QStringLiteral("Review B"));
     QVERIFY(!templateNode(QStringLiteral("Odd kind")));
@@ -138,7 +139,7 @@ void TestTemplateManager::treeShowsKindsInDatabaseOrder()
     QVERIFY(editorShown());
     QCOMPARE(editor()->toPlainText(), QStringLiteral("alpha"));
     QCOMPARE(m_window->findChild<QLineEdit*>(QStringLiteral("ModualUsed"))->text(),
-             QStringLiteral("本模块应用于:日程内容,任务总结"));
+             QStringLiteral("Used for: Calendar item content, Task summary"));
     QVERIFY(button("RzToolButtonDel")->isEnabled());
     QVERIFY(button("RzToolButtonAssign")->isVisible());
     QVERIFY(!m_window->isModified());
@@ -555,7 +556,7 @@ void TestTemplateManager::assignUpdatesUsePlaceLine()
     QCOMPARE(sql(*m_t, QStringLiteral("SELECT UsePlace FROM TModule WHERE ModuleID = 1")).value(0).value(0).toString(),
              QStringLiteral(",Plan_ZJ"));
     QCOMPARE(m_window->findChild<QLineEdit*>(QStringLiteral("ModualUsed"))->text(),
-             QStringLiteral("本模块应用于:计划总结"));
+             QStringLiteral("Used for: Plan summary"));
 }
 
 void TestTemplateManager::unreadableBodyKeptUntilWritten_data()

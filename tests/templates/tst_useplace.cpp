@@ -26,6 +26,7 @@ private Q_SLOTS:
     void usePlaceText_data();
     void usePlaceText();
     void unreadableTemplateGivesEmptyText();
+    void usePlaceTextFollowsLanguage();
     void treeChecksWholeItems_data();
     void treeChecksWholeItems();
     void confirmStoresTableOrder_data();
@@ -55,6 +56,9 @@ void TestUsePlace::init()
 {
     m_t = std::make_unique<TestContext>();
     QVERIFY(openAccount(*m_t));
+    // The texts below are the Chinese ones; usePlaceTextFollowsLanguage checks the English.
+    QVERIFY(m_t->program.setLanguageCode(QStringLiteral("chs")));
+    m_t->language.LoadLanguage(m_t->program);
     m_text = QStringLiteral("<not set>");
 }
 
@@ -117,18 +121,35 @@ void TestUsePlace::usePlaceText()
     QFETCH(QVariant, stored);
     QFETCH(QString, expected);
     setTemplates(*m_t, {{QStringLiteral("1"), QStringLiteral("self"), QStringLiteral("Notes"), {}, stored}});
-    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1")), expected);
+    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1"), m_t->language), expected);
     QCOMPARE(sql(*m_t, QStringLiteral("SELECT COUNT(*) FROM TModule")).value(0).value(0).toInt(), 1);
+}
+
+void TestUsePlace::usePlaceTextFollowsLanguage()
+{
+    setTemplates(*m_t, {{QStringLiteral("1"),
+                         QStringLiteral("self"),
+                         QStringLiteral("Notes"),
+                         {},
+                         QStringLiteral(",Cal_Content,Nowhere,Plan_Content2")}});
+    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1"), m_t->language),
+             kLead + QStringLiteral("日程内容,,计划 能力计划"));
+    QVERIFY(m_t->program.setLanguageCode(QStringLiteral("eng")));
+    m_t->language.LoadLanguage(m_t->program);
+    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1"), m_t->language),
+             QStringLiteral("Used for: Calendar item content, , Plan capability"));
+    openWindow(QStringLiteral(",Plan_ZJ"));
+    QCOMPARE(tree()->topLevelItem(8)->text(0), QStringLiteral("Plan summary"));
 }
 
 void TestUsePlace::unreadableTemplateGivesEmptyText()
 {
     setTemplates(
         *m_t, {{QStringLiteral("1"), QStringLiteral("self"), QStringLiteral("Notes"), {}, QStringLiteral(",Cal_ZJ")}});
-    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("2")), QString());
-    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1 OR 1=1")), QString());
+    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("2"), m_t->language), QString());
+    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1 OR 1=1"), m_t->language), QString());
     m_t->dm.CloseDatabase();
-    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1")), QString());
+    QCOMPARE(UsePlaceText(m_t->dm, QStringLiteral("1"), m_t->language), QString());
 }
 
 void TestUsePlace::treeChecksWholeItems_data()
