@@ -93,7 +93,6 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     connect(&events, &LinkEvents::linksReset, this, linksMoved);
     QTreeView* view = grid->treeView();
     view->setObjectName(QStringLiteral("TaskGridView"));
-    view->setAccessibleName(QStringLiteral("Tasks"));
     for (int c = 0; c < TaskListModel::ColumnCount; ++c)
         view->header()->resizeSection(c, kWidths[static_cast<size_t>(c)]);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -132,6 +131,18 @@ void TFrameTaskList::ApplyLanguage()
     grid()->setGroupByHint(language.text(QStringLiteral("Lang_Locale_GroupByHint")));
     grid()->setRemoveGroupingCaption(language.text(QStringLiteral("Lang_Locale_RemoveGrouping")));
     fillPlanFilter();
+    QTreeView* view = grid()->treeView();
+    view->setAccessibleName(language.text(QStringLiteral("Lang_Task_NavPageTaskCaption")));
+    // Every header shows its whole caption, in either language.
+    QHeaderView* header = view->header();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                        header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (int c = 0; c < TaskListModel::ColumnCount; ++c) {
+        const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+        const int wanted = header->fontMetrics().horizontalAdvance(caption) + margins;
+        if (header->sectionSize(c) < wanted)
+            header->resizeSection(c, wanted);
+    }
 }
 
 void TFrameTaskList::InitTaskList()
