@@ -352,7 +352,14 @@ void TFraPlanList::BuildPlanList()
             m_linksCleaned = dm.databasePath();
             links.cleanDangling();
         }
-        m_model->setProgress(m_rollUp.load(dm));
+        // Without a write since the figures were read they still hold: a change of filter costs no roll-up.
+        const qint64 stamp = dm.changeStamp();
+        if (stamp < 0 || stamp != m_progressStamp || m_progressFolder != dm.databasePath()) {
+            m_progress = m_rollUp.load(dm);
+            m_progressStamp = stamp;
+            m_progressFolder = dm.databasePath();
+        }
+        m_model->setProgress(m_progress);
     }
     // A rebuilt list keeps the order the user chose.
     const QHeaderView* header = list()->header();

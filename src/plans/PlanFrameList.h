@@ -106,6 +106,9 @@ private:
     // The rows no filter places, kept while the database is unchanged: finding them reads the whole table.
     DataSet m_unplaced;
     qint64 m_unplacedStamp = -1;
-    QString m_linksCleaned;  // the database whose links left behind were dropped
-    ProgressRollUp m_rollUp; // the progress column's plans and links, kept current as they change
+    QString m_linksCleaned;                 // the database whose links left behind were dropped
+    ProgressRollUp m_rollUp;                // the progress column's plans and links, kept current as they change
+    QHash<qint64, PlanProgress> m_progress; // the figures of the last reading, with the change stamp they had
+    qint64 m_progressStamp = -1;
+    QString m_progressFolder;
 };
