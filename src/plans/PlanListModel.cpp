@@ -142,20 +142,15 @@ void PlanListModel::updateProgress(const QHash<qint64, PlanProgress>& progress)
         return;
     for (auto it = progress.cbegin(); it != progress.cend(); ++it)
         m_progress.insert(it.key(), it.value());
-    // The changed rows are found by a pass over the ids, no lookup is kept; each group is told once, from its
-    // first changed row to its last, as a view handles one range far faster than many cells.
+    // A handful of plans change at a time: their rows are found by a pass over the ids, no lookup is kept.
     for (int g = 0; g < static_cast<int>(m_groups.size()); ++g) {
         const auto& rows = m_groups[static_cast<std::size_t>(g)].rows;
-        int first = -1;
-        int last = -1;
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             if (progress.contains(planIdOf(rows[static_cast<std::size_t>(r)]))) {
-                first = first < 0 ? r : first;
-                last = r;
+                const QModelIndex cell = index(r, ColProgress, index(g, 0));
+                Q_EMIT dataChanged(cell, cell);
             }
         }
-        if (first >= 0)
-            Q_EMIT dataChanged(index(first, ColProgress, index(g, 0)), index(last, ColProgress, index(g, 0)));
     }
 }
 
