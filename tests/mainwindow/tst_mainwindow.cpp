@@ -165,7 +165,7 @@ void TestMainWindow::captionsFromLanguage()
     m_form->show();
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Daycairn"));
     QCOMPARE(Mnemonics::strip(m_form->findChild<QMenu*>(QStringLiteral("N1File"))->title()),
-             m_t->language.text("Lang_Mnu_File"));
+             Mnemonics::strip(m_t->language.text("Lang_Mnu_File")));
     QVERIFY(m_form->findChild<QMenu*>(QStringLiteral("N1File"))->title() != QStringLiteral("File"));
     QCOMPARE(m_form->findChild<QLabel*>(QStringLiteral("PlanPanelKH"))->text(),
              m_t->language.text("Lang_Plan_PlanPanelKH"));

@@ -369,14 +369,20 @@ void TestRichMenus::menusHoldEveryCommand()
     QCOMPARE(form->layout()->menuBar(), bar);
     ActionListRichEdit& list = listOf(window);
     QHash<QAction*, int> placed;
+    QSet<QChar> keys;
     for (const QString& category : RichMenuBar::categoryOrder()) {
         QMenu* menu = bar->menuFor(category);
         QVERIFY2(menu && !menu->title().isEmpty(), qPrintable(category));
+        // Each menu opens with Alt and a key of its own.
+        const qsizetype amp = menu->title().indexOf(u'&');
+        QVERIFY2(amp >= 0 && amp + 1 < menu->title().size(), qPrintable(menu->title()));
+        keys.insert(menu->title().at(amp + 1).toUpper());
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator())
                 ++placed[action];
         }
     }
+    QCOMPARE(keys.size(), RichMenuBar::categoryOrder().size());
     for (QAction* action : list.actions()) {
         const QString name = action->objectName();
         if (RichMenuBar::aliases().contains(name)) {

@@ -1,6 +1,7 @@
 #include "widgets/richedit/RichMenuBar.h"
 
 #include "options/Language.h"
+#include "widgets/mnemonics/Mnemonics.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichBodyEdit.h"
 
@@ -79,6 +80,13 @@ RichMenuBar::RichMenuBar(QWidget& window, ActionListRichEdit& list, const Langua
         m_menus.insert(QLatin1String(entry.category), menu);
         connect(menu, &QMenu::aboutToShow, this, &RichMenuBar::aimList);
     }
+    // Access keys for the menus from their captions as translated; the commands keep their captions.
+    QStringList titles;
+    for (QAction* entry : actions())
+        titles.append(entry->menu()->title());
+    const QStringList keyed = Mnemonics::assign(titles);
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        actions().at(i)->menu()->setTitle(keyed.at(i));
     const QStringList left = aliases();
     for (QAction* action : list.actions()) {
         QMenu* menu = m_menus.value(action->property("category").toString());
