@@ -133,6 +133,9 @@ std::unique_ptr<Editor> TestCalendarEditor::editorFor(const CalendarItem& item, 
     editor->SetAllowDelete(!item.id.isEmpty());
     editor->setSeriesMode(seriesMode);
     editor->showWindow();
+    QCoreApplication::processEvents();
+    // A dialog shows its first field selected; the tests add their words after the subject.
+    child<QLineEdit>(*editor, "teSubject")->end(false);
     return editor;
 }
 
@@ -1047,6 +1050,7 @@ void TestCalendarEditor::failedSaveKeepsWindowOpen()
         closeDialog(dialog, true);
     });
     click(*editor, "RzToolButton1");
+    child<QLineEdit>(*editor, "teSubject")->end(false);
     QTest::keyClicks(child<QLineEdit>(*editor, "teSubject"), " moved");
     m_run->t.prompter.messages.clear();
     // The series' exceptions are deleted before the pattern row is written.
