@@ -2,6 +2,7 @@
 
 #include "calendar/Recurrence.h"
 #include "exchange/ICalMapping.h"
+#include "exchange/ICalMerge.h"
 #include "exchange/ICalStore.h"
 #include "exchange/ICalText.h"
 #include "storage/DateText.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 bool fail(QString* error, const QString& text)
@@ -102,7 +104,9 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
     m_written = 0;
     ICalStore store(m_dm);
     QList<ICalRecord> records;
-    if (!store.assignUids(choice.kinds, error) || !store.loadAll(choice.kinds, records, error))
+    QHash<QString, ICalStore::Source> sources;
+    if (!store.assignUids(choice.kinds, error) || !store.loadAll(choice.kinds, records, error) ||
+        !store.loadSources(sources, error))
         return ICalOutcome::Failed;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -111,6 +115,8 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
     }
     const ICalWriter writer;
     QByteArray buffer = writer.header();
+    // Records read from other programs' text go out in it, with the zones it names, each zone once.
+    QSet<QByteArray> zones{writer.zoneId()};
     const qint64 total = records.size();
     for (qint64 i = 0; i < total; ++i) {
         if (!tell(progress, i, total)) {
@@ -120,7 +126,20 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
         const ICalRecord& record = records[i];
         if (!inRange(record, choice))
             continue;
-        buffer += writer.components(record);
+        const auto source = sources.constFind(record.uid);
+        if (source == sources.cend()) {
+            buffer += writer.components(record);
+        } else {
+            const ICalMerge::Parts parts =
+                ICalMerge::mergeParts(source->original, writer.calendar(source->snapshot), writer.calendar(record));
+            for (qsizetype z = 0; z < parts.zones.size(); ++z) {
+                if (!zones.contains(parts.zoneIds.at(z))) {
+                    zones.insert(parts.zoneIds.at(z));
+                    buffer += parts.zones.at(z);
+                }
+            }
+            buffer += parts.components;
+        }
         ++m_written;
         if (buffer.size() > 1024 * 1024) {
             if (file.write(buffer) != buffer.size()) {
@@ -173,7 +192,8 @@ ICalOutcome ICalImport::readData(const QByteArray& data, const ICalProgress& pro
         return ICalOutcome::Failed;
     ICalReader reader;
     QList<ICalRecord> records;
-    const qint64 total = qint64(units.size()) * 2;
+    // Three steps of one bar: reading the components, making rows of them, storing the rows.
+    const qint64 total = qint64(units.size()) * 3;
     qint64 done = 0;
     for (const ICalText::Unit& unit : std::as_const(units)) {
         if (!tell(progress, done++, total))
@@ -181,9 +201,17 @@ ICalOutcome ICalImport::readData(const QByteArray& data, const ICalProgress& pro
         if (!reader.add(unit, error))
             return ICalOutcome::Failed;
     }
+    const qint64 made = done;
+    const qint64 third = qint64(units.size());
     units.clear();
-    if (!reader.finish(records, error))
-        return ICalOutcome::Failed;
+    bool cancelled = false;
+    const auto making = [&](qsizetype n, qsizetype of) {
+        cancelled = progress && !progress(made + n * third / std::max<qsizetype>(1, of), total);
+        return !cancelled;
+    };
+    if (!reader.finish(records, error, making))
+        return cancelled ? ICalOutcome::Cancelled : ICalOutcome::Failed;
+    done = made + third;
     ICalImportSummary summary;
     summary.notKept = reader.notKept();
 
@@ -197,6 +225,14 @@ ICalOutcome ICalImport::readData(const QByteArray& data, const ICalProgress& pro
         if (!tell(progress, first + i * (total - first) / std::max<qsizetype>(1, records.size()), total))
             return ICalOutcome::Cancelled;
         const ICalRecord& record = records[i];
+        // A UID names one record: a component of another kind with a UID in use is left out, nothing replaced.
+        if (const std::optional<ICalResources::Kind> here = store.kindOf(record.uid); here && *here != record.kind) {
+            summary.notKept[QStringLiteral("%1: component whose UID a record of another kind has here")
+                                .arg(record.kind == ICalResources::Calendar ? QStringLiteral("VEVENT")
+                                     : record.kind == ICalResources::Tasks  ? QStringLiteral("VTODO")
+                                                                            : QStringLiteral("VJOURNAL"))] += 1;
+            continue;
+        }
         bool added = false;
         if (!store.save(record, &added, error)) {
             if (error)

@@ -12,6 +12,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -84,9 +85,63 @@ QString fromIcal(const char* text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-void addText(icalcomponent* c, icalproperty* p)
+/// A component being written. libical writes the standard properties; X- properties are kept apart as content
+/// lines, because libical writes the `,` and `;` of their TEXT values unescaped and other parsers end the value
+/// at the first of them.
+struct Draft
 {
-    icalcomponent_add_property(c, p);
+    Component c;
+    QByteArray own;
+
+    explicit Draft(icalcomponent_kind kind) : c(icalcomponent_new(kind)) {}
+    icalcomponent* get() const { return c.get(); }
+};
+
+/// A TEXT value as a content line carries it.
+QByteArray escapedText(QByteArrayView value)
+{
+    QByteArray out;
+    out.reserve(value.size() + value.size() / 16 + 8);
+    for (const char ch : value) {
+        switch (ch) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case ';':
+            out += "\\;";
+            break;
+        case ',':
+            out += "\\,";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+/// A content line folded at 75 octets, never inside a UTF-8 sequence, with its line break.
+QByteArray foldedLine(QByteArrayView line)
+{
+    QByteArray out;
+    out.reserve(line.size() + line.size() / 24 + 4);
+    qsizetype pos = 0;
+    qsizetype room = 75;
+    while (line.size() - pos > room) {
+        qsizetype cut = pos + room;
+        while (cut > pos + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        out += line.sliced(pos, cut - pos);
+        out += "\r\n ";
+        pos = cut;
+        room = 74;
+    }
+    out += line.sliced(pos);
+    out += "\r\n";
+    return out;
 }
 
 /// A value an X- property carries as text: UTF-8 without control characters other than line feeds and tabs.
@@ -99,33 +154,42 @@ bool isPlainText(const QByteArray& bytes)
     });
 }
 
-void addX(icalcomponent* c, const QByteArray& name, const QByteArray& value, const char* fmtType = nullptr)
+/// Marks an X- property whose value is empty: libical refuses an empty value, so the line carries a stand-in.
+constexpr char kEmptyParameter[] = "X-DAYCAIRN-EMPTY=TRUE";
+
+/// An X- property; an empty value is written only when `keepEmpty` (a column that holds an empty text).
+void addX(Draft& d, const QByteArray& name, const QByteArray& value, const char* fmtType = nullptr,
+          bool keepEmpty = false)
 {
-    if (value.isEmpty())
+    if (value.isEmpty() && !keepEmpty)
         return;
-    icalproperty* p = nullptr;
-    if (isPlainText(value)) {
-        p = icalproperty_new_x(value.constData());
+    QByteArray line = name;
+    if (value.isEmpty()) {
+        line += ';';
+        line += kEmptyParameter;
+        line += ":-";
+    } else if (isPlainText(value)) {
         if (fmtType)
-            icalproperty_add_parameter(p, icalparameter_new_fmttype(fmtType));
+            line += QByteArrayLiteral(";FMTTYPE=") + fmtType;
+        line += ':';
+        line += escapedText(value);
     } else {
-        p = icalproperty_new_x(value.toBase64().constData());
-        icalproperty_add_parameter(p, icalparameter_new_encoding(ICAL_ENCODING_BASE64));
+        line += ";ENCODING=BASE64:";
+        line += value.toBase64();
     }
-    icalproperty_set_x_name(p, name.constData());
-    icalcomponent_add_property(c, p);
+    d.own += foldedLine(line);
 }
 
-void addOwn(icalcomponent* c, const QVariantHash& row, const char* column)
+void addOwn(Draft& d, const QVariantHash& row, const char* column)
 {
     if (!isNull(row, column))
-        addX(c, ownName(column), row.value(QLatin1StringView(column)).toString().toUtf8());
+        addX(d, ownName(column), row.value(QLatin1StringView(column)).toString().toUtf8(), nullptr, true);
 }
 
-void addOwnBody(icalcomponent* c, const QVariantHash& row, const char* column)
+void addOwnBody(Draft& d, const QVariantHash& row, const char* column)
 {
     if (!isNull(row, column))
-        addX(c, ownName(column), row.value(QLatin1StringView(column)).toByteArray(), "text/html");
+        addX(d, ownName(column), row.value(QLatin1StringView(column)).toByteArray(), "text/html");
 }
 
 bool wallClock(const QString& text, QDate& date, QTime& time)
@@ -138,6 +202,13 @@ bool isMidnight(const QString& text)
     QDate date;
     QTime time;
     return wallClock(text, date, time) && time == QTime(0, 0);
+}
+
+bool isWallClock(const QString& text)
+{
+    QDate date;
+    QTime time;
+    return wallClock(text, date, time);
 }
 
 /// The zero date marks a field with no moment; it is no time to write as one.
@@ -164,16 +235,14 @@ icaltimetype icalTime(const QDate& date, const QTime& time, bool dateOnly)
     return t;
 }
 
-/// The DTSTAMP of a record: its last change when the row tells it, so that the same rows give the same text.
+/// The DTSTAMP of a record: its last change when the row tells it, so that the same rows give the same text;
+/// else the time of writing.
 icaltimetype stampOf(const QVariantHash& row)
 {
     QDate date;
     QTime time;
-    if (!wallClock(col(row, "OperateTime"), date, time)) {
-        date = QDate(2000, 1, 1);
-        time = QTime(0, 0);
-    }
-    const QDateTime utc = QDateTime(date, time, localZone()).toUTC();
+    const QDateTime utc = wallClock(col(row, "OperateTime"), date, time) ? QDateTime(date, time, localZone()).toUTC()
+                                                                         : QDateTime::currentDateTimeUtc();
     icaltimetype t = icalTime(utc.date(), utc.time(), false);
     t.zone = icaltimezone_get_utc_timezone();
     return t;
@@ -215,7 +284,7 @@ QDateTime patternStart(const QVariantHash& row)
 }
 
 /// Plain text and HTML of a main body.
-void addMainBody(icalcomponent* c, const QVariantHash& row, const char* column)
+void addMainBody(Draft& d, const QVariantHash& row, const char* column)
 {
     if (isNull(row, column))
         return;
@@ -223,13 +292,22 @@ void addMainBody(icalcomponent* c, const QVariantHash& row, const char* column)
     if (html.isEmpty())
         return;
     if (!QByteArrayView(html).isValidUtf8()) {
-        addOwnBody(c, row, column);
+        addOwnBody(d, row, column);
         return;
     }
     const QString plain = ICalText::plainText(html);
     if (!plain.isEmpty())
-        icalcomponent_add_property(c, icalproperty_new_description(plain.toUtf8().constData()));
-    addX(c, kAltDesc, html, "text/html");
+        icalcomponent_add_property(d.get(), icalproperty_new_description(plain.toUtf8().constData()));
+    addX(d, kAltDesc, html, "text/html");
+}
+
+/// The text of a component being written, its X- properties after the BEGIN line.
+QByteArray componentText(const Draft& d)
+{
+    QByteArray text = componentText(d.get());
+    if (!d.own.isEmpty())
+        text.insert(text.indexOf('\n') + 1, d.own);
+    return text;
 }
 
 // Task codes and their standard counterparts.
@@ -302,15 +380,32 @@ struct ICalWriter::Private
         return p;
     }
 
+    /// The rule with its end as the standard wants it beside a zoned or UTC start: in UTC. Rules store the end
+    /// as wall-clock time, as the series' start is.
+    icalrecurrencetype untilForStart(icalrecurrencetype rule) const
+    {
+        if (mode == Mode::Floating || icaltime_is_null_time(rule.until) || rule.until.is_date ||
+            icaltime_is_utc(rule.until))
+            return rule;
+        const QDateTime utc = QDateTime(QDate(rule.until.year, rule.until.month, rule.until.day),
+                                        QTime(rule.until.hour, rule.until.minute, rule.until.second), localZone())
+                                  .toUTC();
+        if (!utc.isValid())
+            return rule;
+        rule.until = icalTime(utc.date(), utc.time(), false);
+        rule.until.zone = icaltimezone_get_utc_timezone();
+        return rule;
+    }
+
     void addTime(icalcomponent* c, icalproperty_kind kind, const QString& text, bool dateOnly) const
     {
         if (icalproperty* p = timeProperty(kind, text, dateOnly))
             icalcomponent_add_property(c, p);
     }
 
-    icalcomponent* event(const ICalRecord& record, const QVariantHash& row, bool master) const;
-    icalcomponent* vtodo(const ICalRecord& record) const;
-    icalcomponent* journal(const ICalRecord& record) const;
+    Draft event(const ICalRecord& record, const QVariantHash& row, bool master) const;
+    Draft vtodo(const ICalRecord& record) const;
+    Draft journal(const ICalRecord& record) const;
 };
 
 ICalWriter::ICalWriter() : d(std::make_unique<Private>())
@@ -349,6 +444,11 @@ QByteArray ICalWriter::header() const
            d->vtimezone;
 }
 
+QByteArray ICalWriter::zoneId() const
+{
+    return d->mode == Private::Mode::Zone ? d->zoneId : QByteArray();
+}
+
 QByteArray ICalWriter::footer()
 {
     return QByteArrayLiteral("END:VCALENDAR\r\n");
@@ -363,7 +463,7 @@ QByteArray ICalWriter::components(const ICalRecord& record) const
 {
     QByteArray out;
     if (record.kind == ICalResources::Calendar) {
-        Component master(d->event(record, record.row, true));
+        Draft master = d->event(record, record.row, true);
         const bool pattern = intOr(record.row, "EventType", kSingle) == kPattern;
         const bool allDay = intOr(record.row, "TaskOption", 0) & kAllDay;
         // Only a series with exceptions or changed occurrences needs its rule worked out.
@@ -384,36 +484,35 @@ QByteArray ICalWriter::components(const ICalRecord& record) const
                 changed.append(&child);
             }
         }
-        out += componentText(master.get());
+        out += componentText(master);
         for (const QVariantHash* child : std::as_const(changed)) {
-            Component occurrence(d->event(record, *child, false));
+            Draft occurrence = d->event(record, *child, false);
             const int index = intOr(*child, "RepeatIndex", -1);
             const QDateTime original = series.isValid() && index >= 0 ? series.startOf(index) : QDateTime();
             d->addTime(occurrence.get(), ICAL_RECURRENCEID_PROPERTY,
                        original.isValid() ? DateText::fromDateTime(original) : col(*child, "TaskStartDate"), allDay);
-            out += componentText(occurrence.get());
+            out += componentText(occurrence);
         }
     } else if (record.kind == ICalResources::Tasks) {
-        Component vtodo(d->vtodo(record));
-        out += componentText(vtodo.get());
+        out += componentText(d->vtodo(record));
     } else {
-        Component journal(d->journal(record));
-        out += componentText(journal.get());
+        out += componentText(d->journal(record));
     }
     return out;
 }
 
-icalcomponent* ICalWriter::Private::event(const ICalRecord& record, const QVariantHash& row, bool master) const
+Draft ICalWriter::Private::event(const ICalRecord& record, const QVariantHash& row, bool master) const
 {
-    icalcomponent* c = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    Draft d(ICAL_VEVENT_COMPONENT);
+    icalcomponent* c = d.get();
     icalcomponent_add_property(c, icalproperty_new_uid(record.uid.toUtf8().constData()));
     icalcomponent_add_property(c, icalproperty_new_dtstamp(stampOf(row)));
     const QString title = col(row, "TaskTitle");
     if (!title.isEmpty())
-        addText(c, icalproperty_new_summary(title.toUtf8().constData()));
+        icalcomponent_add_property(c, icalproperty_new_summary(title.toUtf8().constData()));
     const QString location = col(row, "TaskLocation");
     if (!location.isEmpty())
-        addText(c, icalproperty_new_location(location.toUtf8().constData()));
+        icalcomponent_add_property(c, icalproperty_new_location(location.toUtf8().constData()));
     const int options = intOr(row, "TaskOption", kEnabled);
     const bool allDay = options & kAllDay;
     addTime(c, ICAL_DTSTART_PROPERTY, col(row, "TaskStartDate"), allDay);
@@ -423,21 +522,21 @@ icalcomponent* ICalWriter::Private::event(const ICalRecord& record, const QVaria
     if (master && type == kPattern) {
         icalrecurrencetype parsed;
         if (parseRule(rule, parsed)) {
-            icalcomponent_add_property(c, icalproperty_new_rrule(parsed));
             if (ruleText(parsed) != rule)
-                addOwn(c, row, "RepeatStr");
+                addOwn(d, row, "RepeatStr");
+            icalcomponent_add_property(c, icalproperty_new_rrule(untilForStart(parsed)));
         } else {
-            addOwn(c, row, "RepeatStr");
-            addOwn(c, row, "EventType");
+            addOwn(d, row, "RepeatStr");
+            addOwn(d, row, "EventType");
         }
     }
     const int state = intOr(row, "TimeUsedState", kBusy);
     icalcomponent_add_property(c,
                                icalproperty_new_transp(state == kFree ? ICAL_TRANSP_TRANSPARENT : ICAL_TRANSP_OPAQUE));
     if (isNull(row, "TimeUsedState") || (state != kFree && state != kBusy))
-        addOwn(c, row, "TimeUsedState");
+        addOwn(d, row, "TimeUsedState");
     if (options != ((allDay ? kAllDay : 0) | kEnabled | (options & kReminder)))
-        addOwn(c, row, "TaskOption");
+        addOwn(d, row, "TaskOption");
     const int lead = intOr(row, "RemindPar", kDefaultLead);
     if (options & kReminder) {
         icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
@@ -450,44 +549,45 @@ icalcomponent* ICalWriter::Private::event(const ICalRecord& record, const QVaria
             alarm, icalproperty_new_description(title.isEmpty() ? "Reminder" : title.toUtf8().constData()));
         icalcomponent_add_component(c, alarm);
     } else {
-        addOwn(c, row, "RemindPar");
+        addOwn(d, row, "RemindPar");
     }
-    addMainBody(c, row, "TaskContent");
+    addMainBody(d, row, "TaskContent");
     for (const char* column : {"TaskAutoID", "TaskDisplay", "TaskPRI", "TaskStatus", "TaskType", "AimRelate", "Remind",
                                "RemindDesk", "RemindTime", "OperateTime", "LabelColor"})
-        addOwn(c, row, column);
+        addOwn(d, row, column);
     if (!master)
-        addOwn(c, row, "RepeatIndex");
-    addOwnBody(c, row, "TaskAnalysis");
-    addOwnBody(c, row, "ZJ1");
-    return c;
+        addOwn(d, row, "RepeatIndex");
+    addOwnBody(d, row, "TaskAnalysis");
+    addOwnBody(d, row, "ZJ1");
+    return d;
 }
 
-icalcomponent* ICalWriter::Private::vtodo(const ICalRecord& record) const
+Draft ICalWriter::Private::vtodo(const ICalRecord& record) const
 {
     const QVariantHash& row = record.row;
-    icalcomponent* c = icalcomponent_new(ICAL_VTODO_COMPONENT);
+    Draft d(ICAL_VTODO_COMPONENT);
+    icalcomponent* c = d.get();
     icalcomponent_add_property(c, icalproperty_new_uid(record.uid.toUtf8().constData()));
     icalcomponent_add_property(c, icalproperty_new_dtstamp(stampOf(row)));
     const QString title = col(row, "TaskTitle");
     if (!title.isEmpty())
-        addText(c, icalproperty_new_summary(title.toUtf8().constData()));
+        icalcomponent_add_property(c, icalproperty_new_summary(title.toUtf8().constData()));
     const QString location = col(row, "TaskLocation");
     if (!location.isEmpty())
-        addText(c, icalproperty_new_location(location.toUtf8().constData()));
+        icalcomponent_add_property(c, icalproperty_new_location(location.toUtf8().constData()));
     for (const auto& [kind, column] :
          {std::pair{ICAL_DTSTART_PROPERTY, "TaskStartDate"}, std::pair{ICAL_DUE_PROPERTY, "TaskEndDate"}}) {
         const QString text = col(row, column);
         if (isMoment(text))
             addTime(c, kind, text, isMidnight(text));
         else
-            addOwn(c, row, column);
+            addOwn(d, row, column);
     }
     const QString priority = col(row, "TaskPRI").trimmed();
     if (priorityOf(priority) > 0)
         icalcomponent_add_property(c, icalproperty_new_priority(priorityOf(priority)));
     else
-        addOwn(c, row, "TaskPRI");
+        addOwn(d, row, "TaskPRI");
     const QString status = col(row, "TaskStatus").trimmed();
     const icalproperty_status standard = vtodoStatusOf(status);
     if (standard != ICAL_STATUS_NONE)
@@ -495,45 +595,46 @@ icalcomponent* ICalWriter::Private::vtodo(const ICalRecord& record) const
     if (standard == ICAL_STATUS_COMPLETED)
         icalcomponent_add_property(c, icalproperty_new_percentcomplete(100));
     if (standard == ICAL_STATUS_NONE || status == QLatin1StringView("3") || status == QLatin1StringView("4"))
-        addOwn(c, row, "TaskStatus");
+        addOwn(d, row, "TaskStatus");
     if (col(row, "TaskDisplay") != QLatin1StringView("Y"))
-        addOwn(c, row, "TaskDisplay");
-    addMainBody(c, row, "TaskContent");
+        addOwn(d, row, "TaskDisplay");
+    addMainBody(d, row, "TaskContent");
     for (const char* column : {"TaskAutoID", "CalDisplay", "TaskType", "AimRelate", "Remind", "RemindDesk", "RemindPar",
                                "RemindTime", "OperateTime", "EventType", "LabelColor", "TaskOption", "ParentTaskID",
                                "RepeatIndex", "RepeatStr", "TimeUsedState"})
-        addOwn(c, row, column);
-    addOwnBody(c, row, "TaskAnalysis");
-    addOwnBody(c, row, "ZJ1");
-    return c;
+        addOwn(d, row, column);
+    addOwnBody(d, row, "TaskAnalysis");
+    addOwnBody(d, row, "ZJ1");
+    return d;
 }
 
-icalcomponent* ICalWriter::Private::journal(const ICalRecord& record) const
+Draft ICalWriter::Private::journal(const ICalRecord& record) const
 {
     const QVariantHash& row = record.row;
-    icalcomponent* c = icalcomponent_new(ICAL_VJOURNAL_COMPONENT);
+    Draft d(ICAL_VJOURNAL_COMPONENT);
+    icalcomponent* c = d.get();
     icalcomponent_add_property(c, icalproperty_new_uid(record.uid.toUtf8().constData()));
     icalcomponent_add_property(c, icalproperty_new_dtstamp(stampOf(row)));
     const QString title = col(row, "PlanTitle");
     if (!title.isEmpty())
-        addText(c, icalproperty_new_summary(title.toUtf8().constData()));
+        icalcomponent_add_property(c, icalproperty_new_summary(title.toUtf8().constData()));
     const QString time = col(row, "PlanTime");
     if (isMoment(time) && isMidnight(time))
         addTime(c, ICAL_DTSTART_PROPERTY, time, true);
     else
-        addOwn(c, row, "PlanTime");
+        addOwn(d, row, "PlanTime");
     const QString status = col(row, "PlanStatus").trimmed();
     const icalproperty_status standard = journalStatusOf(status);
     if (standard != ICAL_STATUS_NONE)
         icalcomponent_add_property(c, icalproperty_new_status(standard));
     if (standard == ICAL_STATUS_NONE || status == QLatin1StringView("1"))
-        addOwn(c, row, "PlanStatus");
-    addMainBody(c, row, "PlanContent");
+        addOwn(d, row, "PlanStatus");
+    addMainBody(d, row, "PlanContent");
     for (const char* column : {"PlanAutoID", "ModuleID", "PlanStartDate", "PlanEndDate", "CreateTime", "OperateTime"})
-        addOwn(c, row, column);
-    addOwnBody(c, row, "PlanContent2");
-    addOwnBody(c, row, "ZJ1");
-    return c;
+        addOwn(d, row, column);
+    addOwnBody(d, row, "PlanContent2");
+    addOwnBody(d, row, "ZJ1");
+    return d;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -564,11 +665,70 @@ WallTime fromMoment(const QDateTime& local, bool dateOnly = false)
     return t;
 }
 
+/// Whether a value read from our own property may stand in a column of a record of this kind.
+bool fits(icalcomponent_kind kind, QLatin1StringView column, const QString& value)
+{
+    static const QStringList kDates{"TaskStartDate", "TaskEndDate",   "RemindTime",  "OperateTime",
+                                    "PlanTime",      "PlanStartDate", "PlanEndDate", "CreateTime"};
+    const auto oneOf = [&value](std::initializer_list<const char*> allowed) {
+        return std::any_of(allowed.begin(), allowed.end(),
+                           [&value](const char* a) { return value.trimmed() == QLatin1StringView(a); });
+    };
+    const auto whole = [&value](qint64 low, qint64 high) {
+        bool ok = false;
+        const qint64 n = value.trimmed().toLongLong(&ok);
+        return ok && n >= low && n <= high;
+    };
+    if (kDates.contains(column))
+        return value.isEmpty() || isWallClock(value);
+    if (column == QLatin1StringView("EventType"))
+        // A to-do is a task: never a calendar row, let alone one of a series.
+        return kind == ICAL_VTODO_COMPONENT ? whole(0, 0) : whole(0, 4);
+    if (column == QLatin1StringView("CalDisplay"))
+        return kind == ICAL_VTODO_COMPONENT ? oneOf({"", "N"}) : oneOf({"", "Y", "N"});
+    if (column == QLatin1StringView("TaskDisplay"))
+        return oneOf({"", "Y", "N"});
+    if (column == QLatin1StringView("TaskPRI"))
+        return oneOf({"", "0", "1", "2"});
+    if (column == QLatin1StringView("TaskStatus"))
+        return oneOf({"", "0", "1", "2", "3", "4"});
+    if (column == QLatin1StringView("PlanStatus"))
+        return oneOf({"", "0", "1", "2", "3"});
+    if (column == QLatin1StringView("ModuleID"))
+        return whole(1, 6);
+    if (column == QLatin1StringView("TimeUsedState"))
+        return whole(0, 3);
+    if (column == QLatin1StringView("TaskOption"))
+        return whole(0, 0xFFFF);
+    if (column == QLatin1StringView("RepeatIndex"))
+        return whole(0, std::numeric_limits<int>::max());
+    if (column == QLatin1StringView("LabelColor"))
+        return whole(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+    if (column == QLatin1StringView("RemindPar"))
+        return value.trimmed().isEmpty() || whole(0, 366 * 24 * 60);
+    if (column == QLatin1StringView("TaskAutoID") || column == QLatin1StringView("PlanAutoID") ||
+        column == QLatin1StringView("ParentTaskID"))
+        return value.size() <= 64;
+    return true;
+}
+
+/// An X- property that stands for an empty text (see addX).
+bool isMarkedEmpty(icalproperty* p)
+{
+    for (icalparameter* x = icalproperty_get_first_parameter(p, ICAL_X_PARAMETER); x;
+         x = icalproperty_get_next_parameter(p, ICAL_X_PARAMETER)) {
+        const char* name = icalparameter_get_xname(x);
+        if (name && QByteArray(kEmptyParameter).startsWith(QByteArray(name).toUpper() + '='))
+            return true;
+    }
+    return false;
+}
+
 /// The X- properties of a component by name, decoded.
 class OwnFields final
 {
 public:
-    explicit OwnFields(icalcomponent* c)
+    explicit OwnFields(icalcomponent* c) : m_kind(icalcomponent_isa(c))
     {
         for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
              p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
@@ -577,6 +737,8 @@ public:
             icalparameter* encoding = icalproperty_get_first_parameter(p, ICAL_ENCODING_PARAMETER);
             if (encoding && icalparameter_get_encoding(encoding) == ICAL_ENCODING_BASE64)
                 value = QByteArray::fromBase64(value);
+            if (isMarkedEmpty(p))
+                value.clear();
             if (!m_values.contains(name))
                 m_values.insert(name, value);
         }
@@ -588,23 +750,43 @@ public:
         return it == m_values.constEnd() ? std::nullopt : std::optional<QByteArray>(*it);
     }
     std::optional<QByteArray> own(const char* column) const { return value(ownName(column)); }
-    /// Copies our own property of a column into the row, when there is one.
+    /// Copies our own property of a column into the row, when there is one and its value keeps the rules of
+    /// the column for this kind of component: another program may have written anything there.
     void fill(QVariantHash& row, const char* column) const
     {
-        if (const auto v = own(column))
-            row.insert(QLatin1StringView(column), QString::fromUtf8(*v));
+        const auto v = own(column);
+        if (!v)
+            return;
+        const QString text = QString::fromUtf8(*v);
+        if (!fits(m_kind, QLatin1StringView(column), text)) {
+            m_refused.append(ownName(column));
+            return;
+        }
+        row.insert(QLatin1StringView(column), text);
     }
+    /// Our own property of a column as text when it keeps the column's rules; empty otherwise.
+    QString checked(const char* column) const
+    {
+        QVariantHash row;
+        fill(row, column);
+        return row.value(QLatin1StringView(column)).toString();
+    }
+    /// Our own properties fill() left out.
+    const QList<QByteArray>& refused() const { return m_refused; }
     /// Our own property of a column as a whole number.
     std::optional<int> number(const char* column) const
     {
         const auto v = own(column);
         bool ok = false;
         const int n = v ? v->trimmed().toInt(&ok) : 0;
-        return ok ? std::optional<int>(n) : std::nullopt;
+        return ok && fits(m_kind, QLatin1StringView(column), QString::fromUtf8(*v)) ? std::optional<int>(n)
+                                                                                    : std::nullopt;
     }
 
 private:
+    icalcomponent_kind m_kind;
     QHash<QByteArray, QByteArray> m_values;
+    mutable QList<QByteArray> m_refused;
 };
 
 const char* kindName(icalcomponent_kind kind)
@@ -663,6 +845,8 @@ public:
     }
 
     void addDefinition(const QByteArray& tzid, const QByteArray& text) { m_texts.insert(tzid, text); }
+    /// The VTIMEZONE texts of the file by TZID.
+    const QHash<QByteArray, QByteArray>& definitions() const { return m_texts; }
 
     /// Local wall-clock time of a time in the zone; false when the zone is not known (the time is then taken
     /// as local wall-clock time).
@@ -804,6 +988,8 @@ struct Group
     Component master;
     int line = 0;
     std::vector<Component> overrides;
+    /// The components' text as the file gives it.
+    QByteArray text;
 };
 } // namespace
 
@@ -826,9 +1012,33 @@ struct ICalReader::Private
     bool vtodo(Group& group, ICalRecord& record, QString* error);
     bool journal(Group& group, ICalRecord& record, QString* error);
     void noteUnread(icalcomponent* c);
+    /// The record's text as a calendar of its own: its components with the time zones they name.
+    QByteArray sourceOf(const Group& group) const
+    {
+        QByteArray text = QByteArrayLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Daycairn//Daycairn//EN\r\n");
+        const QHash<QByteArray, QByteArray>& zoneTexts = zones.definitions();
+        for (auto it = zoneTexts.cbegin(); it != zoneTexts.cend(); ++it) {
+            if (group.text.contains("TZID=" + it.key()) || group.text.contains("TZID=\"" + it.key())) {
+                text += it.value();
+                if (!it.value().endsWith('\n'))
+                    text += "\r\n";
+            }
+        }
+        return text + group.text + QByteArrayLiteral("END:VCALENDAR\r\n");
+    }
+    void noteRefused(icalcomponent_kind kind, const OwnFields& own)
+    {
+        for (const QByteArray& name : own.refused())
+            note(kind, QStringLiteral("%1 whose value does not fit its field").arg(QString::fromLatin1(name)));
+    }
     QVariant mainBody(icalcomponent* c, const OwnFields& own, const char* column);
     static QVariant otherBody(const OwnFields& own, const char* column);
     QString localDateOf(icalcomponent_kind kind, icalcomponent* c, icalproperty_kind which);
+    int occurrenceIndex(const Recurrence::Series& series, const WallTime& when, bool allDay);
+
+    /// Turns of rule counting left for the whole file: a series whose exceptions are no occurrences is
+    /// counted from its start each time, and a file of many such series must not cost minutes.
+    int lookupTurns = 1024;
 };
 
 ICalReader::ICalReader() : d(std::make_unique<Private>()) {}
@@ -923,11 +1133,18 @@ bool ICalReader::add(const ICalText::Unit& unit, QString* error)
         d->note(kind, QStringLiteral("component whose UID another kind of component has"));
         return true;
     }
+    const auto keepText = [&] {
+        group->text += unit.text;
+        if (!unit.text.endsWith('\n'))
+            group->text += "\r\n";
+    };
     if (icalcomponent_get_first_property(c.get(), ICAL_RECURRENCEID_PROPERTY)) {
-        if (group->overrides.size() >= size_t(kMaxSeriesChanges))
+        if (group->overrides.size() >= size_t(kMaxSeriesChanges)) {
             d->note(kind, QStringLiteral("changed occurrence past %1 in one series").arg(kMaxSeriesChanges));
-        else
+        } else {
             group->overrides.push_back(std::move(c));
+            keepText();
+        }
         return true;
     }
     if (group->master) {
@@ -936,14 +1153,21 @@ bool ICalReader::add(const ICalText::Unit& unit, QString* error)
     }
     group->master = std::move(c);
     group->line = unit.line;
+    keepText();
     return true;
 }
 
-bool ICalReader::finish(QList<ICalRecord>& records, QString* error)
+bool ICalReader::finish(QList<ICalRecord>& records, QString* error, const Progress& progress)
 {
     records.clear();
     records.reserve(d->order.size());
+    qsizetype done = 0;
     for (Group* group : std::as_const(d->order)) {
+        if (progress && done++ % 64 == 0 && !progress(done - 1, d->order.size())) {
+            if (error)
+                error->clear();
+            return false;
+        }
         if (!group->master) {
             d->note(group->kind, QStringLiteral("RECURRENCE-ID whose series is not in the file"),
                     int(group->overrides.size()));
@@ -960,9 +1184,11 @@ bool ICalReader::finish(QList<ICalRecord>& records, QString* error)
             ok = d->journal(*group, record, error);
         if (!ok)
             return false;
+        record.source = d->sourceOf(*group);
         records.append(std::move(record));
         group->master.reset();
         group->overrides.clear();
+        group->text.clear();
     }
     return true;
 }
@@ -1034,7 +1260,9 @@ QVariant ICalReader::Private::otherBody(const OwnFields& own, const char* column
         return QVariant(QMetaType(QMetaType::QByteArray));
     if (ICalText::isBody(*bytes) || !QByteArrayView(*bytes).isValidUtf8())
         return *bytes;
-    return ICalText::htmlFromPlain(QString::fromUtf8(*bytes));
+    // Markup that is no whole document (cut short on its way) shows its text, never its source.
+    const bool markup = bytes->trimmed().startsWith('<');
+    return ICalText::htmlFromPlain(markup ? ICalText::plainText(*bytes) : QString::fromUtf8(*bytes));
 }
 
 void ICalReader::Private::noteUnread(icalcomponent* c)
@@ -1085,21 +1313,19 @@ WallTime addWall(const WallTime& t, qint64 seconds)
     return r;
 }
 
-/// The number of the occurrence of a series that starts at `when` (any time of that day for all-day series);
-/// -1 when none does.
-int occurrenceIndex(const Recurrence::Series& series, const WallTime& when, bool allDay)
+/// Whether a series can have an occurrence at `when` at all, told without working the rule out: not before
+/// its start, not after its end, and at the start's time of day unless the rule sets times itself.
+bool mayOccurAt(const icalrecurrencetype& rule, const WallTime& start, const WallTime& when, bool allDay)
 {
-    const QDateTime from = allDay ? when.date.startOfDay() : when.moment();
-    const QDateTime to = allDay ? when.date.addDays(1).startOfDay() : from.addSecs(1);
-    // Counted rules are worked out a budget at a time; a bounded number of turns covers what they count.
-    for (int turn = 0; turn < 64; ++turn) {
-        const QList<Recurrence::Occurrence> found = series.between(from, to, 1);
-        if (!found.isEmpty())
-            return found.first().index;
-        if (series.isExpandedUntil(to))
-            break;
-    }
-    return -1;
+    if (when.date < start.date || (!allDay && when.date == start.date && when.time < start.time))
+        return false;
+    if (!icaltime_is_null_time(rule.until) && when.date > QDate(rule.until.year, rule.until.month, rule.until.day))
+        return false;
+    const bool setsTimes = rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+                           rule.freq == ICAL_HOURLY_RECURRENCE || rule.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX ||
+                           rule.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX ||
+                           rule.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX;
+    return allDay || setsTimes || when.time == start.time;
 }
 
 QString remindTimeOf(const WallTime& start, int lead)
@@ -1108,6 +1334,29 @@ QString remindTimeOf(const WallTime& start, int lead)
     return DateText::fromDateTime(at.addSecs(-qint64(lead) * 60));
 }
 } // namespace
+
+/// The number of the occurrence of a series that starts at `when` (any time of that day for all-day series);
+/// -1 when none does, or when the file's budget for counting is spent.
+int ICalReader::Private::occurrenceIndex(const Recurrence::Series& series, const WallTime& when, bool allDay)
+{
+    const QDateTime from = allDay ? when.date.startOfDay() : when.moment();
+    const QDateTime to = allDay ? when.date.addDays(1).startOfDay() : from.addSecs(1);
+    // Counted rules are worked out a budget at a time; a bounded number of turns covers what they count.
+    for (int turn = 0; turn < 64; ++turn) {
+        if (lookupTurns <= 0) {
+            note(ICAL_VEVENT_COMPONENT, QStringLiteral("exception of a series left unchecked (the file asks too much "
+                                                       "counting of series)"));
+            return -1;
+        }
+        --lookupTurns;
+        const QList<Recurrence::Occurrence> found = series.between(from, to, 1);
+        if (!found.isEmpty())
+            return found.first().index;
+        if (series.isExpandedUntil(to))
+            break;
+    }
+    return -1;
+}
 
 bool ICalReader::Private::eventRow(icalcomponent* c, QVariantHash& row, WallTime& start, WallTime& end, QString* error,
                                    int line)
@@ -1204,14 +1453,23 @@ bool ICalReader::Private::eventRow(icalcomponent* c, QVariantHash& row, WallTime
     if (const auto x = own.number("TaskOption"); x && (*x & (kAllDay | kReminder)) == (options & (kAllDay | kReminder)))
         options = *x;
     row.insert(QStringLiteral("TaskOption"), options);
-    if (lead < 0)
-        lead = own.number("RemindPar").value_or(kDefaultLead);
-    row.insert(QStringLiteral("RemindPar"), lead);
+    const auto ownLead = own.own("RemindPar");
+    if (lead < 0 && ownLead && ownLead->trimmed().isEmpty()) {
+        // An item without a reminder may hold no lead at all; it stays so.
+        row.insert(QStringLiteral("RemindPar"), QString());
+        lead = kDefaultLead;
+    } else {
+        if (lead < 0)
+            lead = own.number("RemindPar").value_or(kDefaultLead);
+        row.insert(QStringLiteral("RemindPar"), lead);
+    }
     // A snoozed reminder keeps its later moment; one before the reminder's due time belongs to an older start.
+    // Without a reminder the stored time means nothing to the calendar and is kept as it was.
     const QString due = remindTimeOf(start, lead);
     const auto remind = own.own("RemindTime");
     const QString kept = remind ? QString::fromUtf8(*remind) : QString();
-    const bool keep = isMoment(kept) && (kept >= due || !(options & kReminder));
+    const bool keep =
+        (options & kReminder) ? isMoment(kept) && kept >= due : remind && (kept.isEmpty() || isWallClock(kept));
     row.insert(QStringLiteral("RemindTime"), keep ? kept : due);
 
     row.insert(QStringLiteral("TaskContent"), mainBody(c, own, "TaskContent"));
@@ -1221,6 +1479,7 @@ bool ICalReader::Private::eventRow(icalcomponent* c, QVariantHash& row, WallTime
                                "RemindDesk", "OperateTime", "LabelColor"})
         own.fill(row, column);
     noteUnread(c);
+    noteRefused(kind, own);
     return true;
 }
 
@@ -1283,6 +1542,8 @@ bool ICalReader::Private::event(Group& group, ICalRecord& record, QString* error
     record.row.insert(QStringLiteral("EventType"), kPattern);
     record.row.insert(QStringLiteral("RepeatStr"), rule);
     const Recurrence::Series series(rule, start.moment(), allDay);
+    icalrecurrencetype parsedRule;
+    const bool ruleRead = parseRule(rule, parsedRule);
     if (!series.isValid())
         note(ICAL_VEVENT_COMPONENT, QStringLiteral("RRULE the calendar cannot show (kept as written)"));
 
@@ -1319,7 +1580,9 @@ bool ICalReader::Private::event(Group& group, ICalRecord& record, QString* error
             break;
         }
         const WallTime when = readTime(ICAL_VEVENT_COMPONENT, p);
-        const int index = when.valid && series.isValid() ? occurrenceIndex(series, when, allDay) : -1;
+        const int index = when.valid && series.isValid() && (!ruleRead || mayOccurAt(parsedRule, start, when, allDay))
+                              ? occurrenceIndex(series, when, allDay)
+                              : -1;
         if (index < 0)
             note(ICAL_VEVENT_COMPONENT, QStringLiteral("EXDATE that is no occurrence of its series"));
         else
@@ -1329,7 +1592,9 @@ bool ICalReader::Private::event(Group& group, ICalRecord& record, QString* error
         icalcomponent* c = occurrence.get();
         const WallTime original =
             readTime(ICAL_VEVENT_COMPONENT, icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY));
-        int index = original.valid && series.isValid() ? occurrenceIndex(series, original, allDay) : -1;
+        int index = original.valid && series.isValid() && (!ruleRead || mayOccurAt(parsedRule, start, original, allDay))
+                        ? occurrenceIndex(series, original, allDay)
+                        : -1;
         if (index < 0 && series.isValid())
             index = OwnFields(c).number("RepeatIndex").value_or(-1);
         if (icalproperty_get_first_parameter(icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY),
@@ -1395,7 +1660,7 @@ bool ICalReader::Private::vtodo(Group& group, ICalRecord& record, QString*)
 
     icalproperty* statusProperty = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
     const icalproperty_status status = statusProperty ? icalproperty_get_status(statusProperty) : ICAL_STATUS_NONE;
-    const QString ownStatus = own.own("TaskStatus") ? QString::fromUtf8(*own.own("TaskStatus")) : QString();
+    const QString ownStatus = own.checked("TaskStatus");
     icalproperty* percent = icalcomponent_get_first_property(c, ICAL_PERCENTCOMPLETE_PROPERTY);
     const int done = percent ? icalproperty_get_percentcomplete(percent) : 0;
     QString code;
@@ -1442,6 +1707,7 @@ bool ICalReader::Private::vtodo(Group& group, ICalRecord& record, QString*)
                                "TaskOption", "ParentTaskID", "RepeatIndex", "RepeatStr", "TimeUsedState"})
         own.fill(row, column);
     noteUnread(c);
+    noteRefused(kind, own);
     if (!group.overrides.empty())
         note(kind, QStringLiteral("RECURRENCE-ID"), int(group.overrides.size()));
     return true;
@@ -1468,7 +1734,7 @@ bool ICalReader::Private::journal(Group& group, ICalRecord& record, QString* /*e
     }
     icalproperty* statusProperty = icalcomponent_get_first_property(c, ICAL_STATUS_PROPERTY);
     const icalproperty_status status = statusProperty ? icalproperty_get_status(statusProperty) : ICAL_STATUS_NONE;
-    const QString ownStatus = own.own("PlanStatus") ? QString::fromUtf8(*own.own("PlanStatus")) : QString();
+    const QString ownStatus = own.checked("PlanStatus");
     QString code = QStringLiteral("0");
     if (status == ICAL_STATUS_DRAFT)
         code = ownStatus == QLatin1StringView("1") ? ownStatus : QStringLiteral("0");
@@ -1493,6 +1759,7 @@ bool ICalReader::Private::journal(Group& group, ICalRecord& record, QString* /*e
     for (const char* column : {"PlanAutoID", "ModuleID", "PlanStartDate", "PlanEndDate", "CreateTime", "OperateTime"})
         own.fill(row, column);
     noteUnread(c);
+    noteRefused(kind, own);
     if (!group.overrides.empty())
         note(kind, QStringLiteral("RECURRENCE-ID"), int(group.overrides.size()));
     return true;

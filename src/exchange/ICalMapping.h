@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /// Writes records as iCalendar components: calendar items as VEVENT (a series as RRULE, its exceptions as
@@ -24,6 +25,8 @@ public:
 
     /// BEGIN:VCALENDAR with its properties and the VTIMEZONE the times refer to.
     QByteArray header() const;
+    /// The TZID of the VTIMEZONE header() holds; empty when it holds none.
+    QByteArray zoneId() const;
     static QByteArray footer();
     /// The components of one record, without a VCALENDAR around them.
     QByteArray components(const ICalRecord& record) const;
@@ -50,9 +53,11 @@ public:
     /// Takes one component of the file. False, with a reason naming the line, for an event, to-do or journal
     /// whose times, rule or UID cannot be read.
     bool add(const ICalText::Unit& unit, QString* error);
+    /// Told the records made so far and their number; false stops the work.
+    using Progress = std::function<bool(qsizetype done, qsizetype total)>;
     /// The records of everything added, in the order of the file. False, with a reason, when a component
-    /// cannot be made into rows.
-    bool finish(QList<ICalRecord>& records, QString* error);
+    /// cannot be made into rows; false with no reason when `progress` stopped it.
+    bool finish(QList<ICalRecord>& records, QString* error, const Progress& progress = {});
     const ICalNotKept& notKept() const;
 
 private:

@@ -17,6 +17,9 @@ struct ICalRecord
     QVariantHash row;
     /// Exception and changed-occurrence rows of a series (TTask rows whose ParentTaskID is the pattern's).
     QList<QVariantHash> children;
+    /// The whole VCALENDAR text the record was read from, kept so that writing it again keeps what the rows
+    /// do not hold; empty for records made here.
+    QByteArray source;
 };
 
 /// What an import could not keep, by what it was ("VEVENT: ATTENDEE"), with how often it was met.

@@ -1,11 +1,14 @@
 #include "exchange/ICalResources.h"
 
 #include "exchange/ICalMapping.h"
+#include "exchange/ICalMerge.h"
 #include "exchange/ICalStore.h"
 #include "exchange/ICalText.h"
 #include "storage/FDataModule.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 ICalResources::ICalResources(TDM& dm) : m_dm(dm) {}
 
@@ -23,21 +26,45 @@ std::optional<QByteArray> ICalResources::resource(const QString& uid) const
     const std::optional<ICalRecord> record = store.load(uid, nullptr);
     if (!record)
         return std::nullopt;
-    return ICalWriter().calendar(*record);
+    const ICalWriter writer;
+    const QByteArray now = writer.calendar(*record);
+    const std::optional<ICalStore::Source> source = store.source(uid);
+    if (!source)
+        return now;
+    return ICalMerge::merge(source->original, writer.calendar(source->snapshot), now);
 }
 
 QList<ICalResources::Text> ICalResources::resources(unsigned kinds) const
 {
     ICalStore store(m_dm);
     QList<ICalRecord> records;
-    if (!store.assignUids(kinds, nullptr) || !store.loadAll(kinds, records, nullptr))
+    QHash<QString, ICalStore::Source> sources;
+    if (!store.assignUids(kinds, nullptr) || !store.loadAll(kinds, records, nullptr) ||
+        !store.loadSources(sources, nullptr))
         return {};
     const ICalWriter writer;
     QList<Text> texts;
     texts.reserve(records.size());
-    for (const ICalRecord& record : std::as_const(records))
-        texts.append({record.uid, record.kind, writer.calendar(record)});
+    for (const ICalRecord& record : std::as_const(records)) {
+        QByteArray now = writer.calendar(record);
+        const auto source = sources.constFind(record.uid);
+        if (source != sources.cend())
+            now = ICalMerge::merge(source->original, writer.calendar(source->snapshot), now);
+        texts.append({record.uid, record.kind, now});
+    }
     return texts;
+}
+
+bool ICalResources::remember(const QString& uid, const QByteArray& text, QString* error)
+{
+    ICalStore store(m_dm);
+    const std::optional<ICalRecord> record = store.load(uid, error);
+    if (!record) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("no record has the UID %1").arg(uid);
+        return false;
+    }
+    return store.saveSource(text, *record, error);
 }
 
 bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
@@ -55,6 +82,8 @@ bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
     if (!reader.finish(records, error))
         return false;
     m_notKept = reader.notKept();
+    if (records.size() == 1)
+        records.first().source = ics;
     if (records.size() != 1) {
         if (error)
             *error = records.isEmpty()
@@ -75,6 +104,61 @@ bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
     if (uid)
         *uid = records.first().uid;
     return true;
+}
+
+bool ICalResources::exists(const QString& uid) const
+{
+    return ICalStore(m_dm).kindOf(uid).has_value();
+}
+
+QSet<QString> ICalResources::withSource() const
+{
+    QSet<QString> uids;
+    DataSet set;
+    if (m_dm.OpenQueryInto(set, QStringLiteral("SELECT Uid FROM ICalSource"))) {
+        uids.reserve(set.recordCount());
+        for (int r = 0; r < set.recordCount(); ++r)
+            uids.insert(set.value(r, 0).toString());
+    }
+    return uids;
+}
+
+namespace {
+QByteArray rowKey(const QVariantHash& row)
+{
+    static const QStringList kLeftOut{QStringLiteral("TaskID"),       QStringLiteral("PlanID"),
+                                      QStringLiteral("TaskAutoID"),   QStringLiteral("PlanAutoID"),
+                                      QStringLiteral("ParentTaskID"), QStringLiteral("OperateTime")};
+    QStringList columns = row.keys();
+    columns.sort();
+    QByteArray key;
+    for (const QString& column : std::as_const(columns)) {
+        const QVariant value = row.value(column);
+        if (kLeftOut.contains(column) || value.isNull())
+            continue;
+        const QByteArray text =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        if (text.isEmpty())
+            continue;
+        key += column.toUtf8() + '=' + QByteArray::number(text.size()) + ':' + text + '\n';
+    }
+    return key;
+}
+} // namespace
+
+QByteArray ICalResources::contentKey(const QString& uid) const
+{
+    const std::optional<ICalRecord> record = ICalStore(m_dm).load(uid, nullptr);
+    if (!record)
+        return {};
+    QByteArray key = QByteArray::number(int(record->kind)) + '\n' + rowKey(record->row);
+    QList<QByteArray> children;
+    for (const QVariantHash& child : record->children)
+        children.append(rowKey(child));
+    std::sort(children.begin(), children.end());
+    for (const QByteArray& child : std::as_const(children))
+        key += "--\n" + child;
+    return key;
 }
 
 bool ICalResources::remove(const QString& uid, QString* error)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -33,10 +34,21 @@ public:
     /// Records that have no UID yet are given one (kept in ICalUid).
     QList<Ref> list(unsigned kinds) const;
     /// One resource as a whole VCALENDAR text (a series with its RECURRENCE-ID components); nullopt if none.
+    /// A record read from another program's text is written into that text, changed only where the rows
+    /// changed since.
     std::optional<QByteArray> resource(const QString& uid) const;
     /// Inserts or updates the records of the one resource (one UID) in ics; joins the caller's
     /// TDM::Transaction (opens its own otherwise). False with a reason naming line/component.
     bool apply(const QByteArray& ics, QString* uid, QString* error);
+    /// Keeps text as what the server holds for uid now (after an upload), with the record's rows as they are.
+    bool remember(const QString& uid, const QByteArray& text, QString* error);
+    /// Whether a record of any kind has uid.
+    bool exists(const QString& uid) const;
+    /// The UIDs whose records keep the text they were last read from or sent as.
+    QSet<QString> withSource() const;
+    /// What a record holds, without its row keys and change time: two versions of a record that give the
+    /// same key say the same. Empty when no record has uid.
+    QByteArray contentKey(const QString& uid) const;
     /// Deletes every record of uid (a whole series); false with a reason.
     bool remove(const QString& uid, QString* error);
     /// Copies the records of uid under a new UID (sync keeps a conflicting local version this way);

@@ -3,6 +3,8 @@
 #include "storage/FDataModule.h"
 #include "storage/RepeatedStatement.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QUuid>
 
 namespace {
@@ -221,10 +223,92 @@ std::optional<ICalStore::Place> ICalStore::placeOf(const QString& uid) const
     if (m_preloaded)
         return m_places.contains(uid) ? std::optional<Place>(m_places.value(uid)) : std::nullopt;
     DataSet set;
-    if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT Kind, RecordID FROM ICalUid WHERE Uid = ?"), {uid}) ||
+    if (!m_dm.OpenQueryInto(
+            set,
+            QStringLiteral("SELECT u.Kind, u.RecordID, t.CalDisplay FROM ICalUid u LEFT JOIN TTask t ON "
+                           "u.Kind = 'TTask' AND t.TaskID = u.RecordID WHERE u.Uid = ?"),
+            {uid}) ||
         set.recordCount() == 0)
         return std::nullopt;
-    return Place{set.value(0, 0).toString(), set.value(0, 1).toLongLong()};
+    return Place{set.value(0, 0).toString(), set.value(0, 1).toLongLong(),
+                 set.value(0, 2).toString() == QLatin1StringView("Y")};
+}
+
+std::optional<ICalResources::Kind> ICalStore::kindOf(const QString& uid) const
+{
+    const std::optional<Place> place = placeOf(uid);
+    if (!place)
+        return std::nullopt;
+    return place->table == kPlans ? ICalResources::Plans
+           : place->calendar      ? ICalResources::Calendar
+                                  : ICalResources::Tasks;
+}
+
+namespace {
+QByteArray packed(const ICalRecord& record)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << qint32(record.kind) << record.row << record.children;
+    return bytes;
+}
+
+bool unpack(const QByteArray& bytes, ICalRecord& record)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    qint32 kind = 0;
+    in >> kind >> record.row >> record.children;
+    record.kind = static_cast<ICalResources::Kind>(kind);
+    return in.status() == QDataStream::Ok;
+}
+
+QString kindName(ICalResources::Kind kind)
+{
+    return kind == ICalResources::Calendar ? QStringLiteral("calendar item")
+           : kind == ICalResources::Tasks  ? QStringLiteral("task")
+                                           : QStringLiteral("plan");
+}
+} // namespace
+
+std::optional<ICalStore::Source> ICalStore::source(const QString& uid) const
+{
+    DataSet set;
+    if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT Original, Snapshot FROM ICalSource WHERE Uid = ?"), {uid}) ||
+        set.recordCount() == 0)
+        return std::nullopt;
+    Source source;
+    source.original = set.value(0, 0).toByteArray();
+    source.snapshot.uid = uid;
+    if (!unpack(set.value(0, 1).toByteArray(), source.snapshot))
+        return std::nullopt;
+    return source;
+}
+
+bool ICalStore::loadSources(QHash<QString, Source>& sources, QString* error) const
+{
+    sources.clear();
+    DataSet set;
+    if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT Uid, Original, Snapshot FROM ICalSource")))
+        return fail(error, QString());
+    sources.reserve(set.recordCount());
+    for (int r = 0; r < set.recordCount(); ++r) {
+        Source source;
+        source.original = set.value(r, 1).toByteArray();
+        source.snapshot.uid = set.value(r, 0).toString();
+        if (unpack(set.value(r, 2).toByteArray(), source.snapshot))
+            sources.insert(source.snapshot.uid, source);
+    }
+    return true;
+}
+
+bool ICalStore::saveSource(const QByteArray& original, const ICalRecord& snapshot, QString* error)
+{
+    if (!write(QStringLiteral("INSERT OR REPLACE INTO ICalSource (Uid, Original, Snapshot) VALUES (?, ?, ?)"),
+               {snapshot.uid, original, packed(snapshot)}))
+        return fail(error, QString());
+    return true;
 }
 
 std::optional<ICalRecord> ICalStore::load(const QString& uid, QString* error) const
@@ -268,11 +352,13 @@ bool ICalStore::preload(QString* error)
     m_taskIds.clear();
     m_planIds.clear();
     DataSet set;
-    if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT Uid, Kind, RecordID FROM ICalUid")))
+    if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT u.Uid, u.Kind, u.RecordID, t.CalDisplay FROM ICalUid u LEFT "
+                                                "JOIN TTask t ON u.Kind = 'TTask' AND t.TaskID = u.RecordID")))
         return fail(error, QString());
     m_places.reserve(set.recordCount());
     for (int r = 0; r < set.recordCount(); ++r)
-        m_places.insert(set.value(r, 0).toString(), Place{set.value(r, 1).toString(), set.value(r, 2).toLongLong()});
+        m_places.insert(set.value(r, 0).toString(), Place{set.value(r, 1).toString(), set.value(r, 2).toLongLong(),
+                                                          set.value(r, 3).toString() == QLatin1StringView("Y")});
     if (!m_dm.OpenQueryInto(set, QStringLiteral("SELECT TaskAutoID FROM TTask")))
         return fail(error, QString());
     for (int r = 0; r < set.recordCount(); ++r)
@@ -336,8 +422,17 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
     const QString table = tableOf(record.kind);
     TDM::Transaction work(m_dm);
     std::optional<Place> place = placeOf(record.uid);
+    if (place) {
+        // A UID names one record: a component of another kind with it is refused, the record here stays.
+        const ICalResources::Kind here = place->table == kPlans ? ICalResources::Plans
+                                         : place->calendar      ? ICalResources::Calendar
+                                                                : ICalResources::Tasks;
+        if (here != record.kind)
+            return fail(error, QStringLiteral("the UID %1 belongs to a %2 here; the %3 with the same UID was not taken")
+                                   .arg(record.uid.left(80), kindName(here), kindName(record.kind)));
+    }
     QString autoId;
-    if (place && place->table == table) {
+    if (place) {
         DataSet set;
         if (!m_dm.OpenQueryInto(
                 set, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(autoIdOf(table), table, keyOf(table)),
@@ -347,10 +442,6 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
             autoId = set.value(0, 0).toString();
         else
             place.reset();
-    } else if (place) {
-        if (!deleteRows(*place))
-            return fail(error, QString());
-        place.reset();
     }
 
     QVariantHash row = record.row;
@@ -395,8 +486,12 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
                    {record.uid, table, id}))
             return fail(error, QString());
         if (m_preloaded)
-            m_places.insert(record.uid, Place{table, id});
+            m_places.insert(record.uid, Place{table, id, record.kind == ICalResources::Calendar});
     }
+    ICalRecord written;
+    written.kind = record.kind;
+    written.uid = record.uid;
+    written.row = row;
     for (const QVariantHash& child : record.children) {
         QVariantHash childRow = child;
         childRow.insert(QStringLiteral("TaskAutoID"), freshAutoId(kTasks, child.value(QStringLiteral("TaskAutoID"))));
@@ -411,7 +506,10 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
         if (task != blocked.cend() &&
             !write(QStringLiteral("INSERT OR IGNORE INTO ItemTask (ItemID, TaskID) VALUES (?, ?)"), {childId, *task}))
             return fail(error, QString());
+        written.children.append(childRow);
     }
+    if (!record.source.isEmpty() && !saveSource(record.source, written, error))
+        return false;
     if (!work.commit())
         return fail(error, QString());
     if (added)

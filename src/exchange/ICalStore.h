@@ -41,12 +41,27 @@ public:
     bool save(const ICalRecord& record, bool* added, QString* error);
     /// Deletes the rows of a UID (a series with its exceptions and changed occurrences); false when none has it.
     bool remove(const QString& uid, QString* error);
+    /// The kind of the record with this UID; nothing when no row has it.
+    std::optional<ICalResources::Kind> kindOf(const QString& uid) const;
+
+    /// The text a record was last read from or sent as, with its rows as they were stored then.
+    struct Source
+    {
+        QByteArray original;
+        ICalRecord snapshot;
+    };
+    std::optional<Source> source(const QString& uid) const;
+    /// Every kept source, by UID.
+    bool loadSources(QHash<QString, Source>& sources, QString* error) const;
+    /// Keeps `original` as the text of the record stored as `snapshot` (joins the caller's transaction).
+    bool saveSource(const QByteArray& original, const ICalRecord& snapshot, QString* error);
 
 private:
     struct Place
     {
         QString table;
         qint64 id = -1;
+        bool calendar = false; // a TTask row of the calendar rather than a task
     };
     std::optional<Place> placeOf(const QString& uid) const;
     bool autoIdTaken(const QString& table, const QString& autoId) const;

@@ -4,6 +4,7 @@ add_library(daycairn_exchange STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ICalRecord.h
     ${CMAKE_CURRENT_LIST_DIR}/ICalText.cpp ${CMAKE_CURRENT_LIST_DIR}/ICalText.h
     ${CMAKE_CURRENT_LIST_DIR}/ICalMapping.cpp ${CMAKE_CURRENT_LIST_DIR}/ICalMapping.h
+    ${CMAKE_CURRENT_LIST_DIR}/ICalMerge.cpp ${CMAKE_CURRENT_LIST_DIR}/ICalMerge.h
     ${CMAKE_CURRENT_LIST_DIR}/ICalStore.cpp ${CMAKE_CURRENT_LIST_DIR}/ICalStore.h
     ${CMAKE_CURRENT_LIST_DIR}/ICalResources.cpp ${CMAKE_CURRENT_LIST_DIR}/ICalResources.h
     ${CMAKE_CURRENT_LIST_DIR}/ICalExchange.cpp ${CMAKE_CURRENT_LIST_DIR}/ICalExchange.h

@@ -105,19 +105,26 @@ QStringList linkStep()
     };
 }
 
+QStringList sourceStep()
+{
+    return {
+        // The last text another program gave for a record (the server's resource, or what a file held for the
+        // UID) and the record's rows as they were stored from it. Writing the record again changes in that
+        // text only what changed in the rows since, so that what other programs keep there survives.
+        QStringLiteral("CREATE TABLE ICalSource (Uid TEXT NOT NULL PRIMARY KEY, Original BLOB NOT NULL, "
+                       "Snapshot BLOB NOT NULL)"),
+        QStringLiteral("CREATE TRIGGER ICalSourceForget AFTER DELETE ON ICalUid BEGIN "
+                       "DELETE FROM ICalSource WHERE Uid = old.Uid; END"),
+    };
+}
+
 using Step = QStringList (*)();
-constexpr std::array<Step, SchemaUpgrade::CurrentVersion - 1> kSteps{searchIndexStep, exchangeStep, syncStep, linkStep};
+constexpr std::array<Step, SchemaUpgrade::CurrentVersion - 1> kSteps{searchIndexStep, exchangeStep, syncStep, linkStep,
+                                                                     sourceStep};
 } // namespace
 
-bool SchemaUpgrade::upgrade(QSqlDatabase& db, int from, QString* error)
+bool SchemaUpgrade::applySteps(QSqlDatabase& db, int from, QString* error)
 {
-    if (from >= CurrentVersion)
-        return true;
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
     QSqlQuery q(db);
     // Version 0 is a file made before the version was recorded: the layout of version 1.
     for (int version = std::max(from, 1) + 1; version <= CurrentVersion; ++version) {
@@ -125,8 +132,6 @@ bool SchemaUpgrade::upgrade(QSqlDatabase& db, int from, QString* error)
             if (!q.exec(statement)) {
                 if (error)
                     *error = QStringLiteral("%1 (%2)").arg(q.lastError().text(), statement.left(60));
-                q.finish();
-                db.rollback();
                 return false;
             }
         }
@@ -134,11 +139,29 @@ bool SchemaUpgrade::upgrade(QSqlDatabase& db, int from, QString* error)
     if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion))) {
         if (error)
             *error = q.lastError().text();
-        q.finish();
+        return false;
+    }
+    return true;
+}
+
+bool SchemaUpgrade::upgrade(QSqlDatabase& db, int from, QString* error)
+{
+    if (from >= CurrentVersion)
+        return true;
+    // The write lock first: two programs opening one older file upgrade it once, the second after the first.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+        from = q.value(0).toInt();
+    q.finish();
+    if (from < CurrentVersion && !applySteps(db, from, error)) {
         db.rollback();
         return false;
     }
-    q.finish();
     if (!db.commit()) {
         if (error)
             *error = db.lastError().text();

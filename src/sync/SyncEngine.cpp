@@ -44,6 +44,37 @@ QString uidOf(const QByteArray& ics)
     return QString();
 }
 
+/// A TEXT value as the user reads it.
+QString unescaped(const QByteArray& value)
+{
+    QByteArray out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            out += next == 'n' || next == 'N' ? ' ' : next;
+        } else {
+            out += value[i];
+        }
+    }
+    return QString::fromUtf8(out).trimmed();
+}
+
+/// The kind of record a resource holds, by its first event, to-do or journal; 0 when none.
+unsigned kindOf(const QByteArray& ics)
+{
+    for (const QByteArray& line : contentLines(ics)) {
+        const QByteArray upper = line.trimmed().toUpper();
+        if (upper == "BEGIN:VEVENT")
+            return ICalResources::Calendar;
+        if (upper == "BEGIN:VTODO")
+            return ICalResources::Tasks;
+        if (upper == "BEGIN:VJOURNAL")
+            return ICalResources::Plans;
+    }
+    return 0;
+}
+
 /// The first SUMMARY of a resource, to name it to the user.
 QString summaryOf(const QByteArray& ics)
 {
@@ -51,7 +82,7 @@ QString summaryOf(const QByteArray& ics)
         if (line.startsWith("SUMMARY")) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0)
-                return QString::fromUtf8(line.mid(colon + 1)).replace(QLatin1String("\\,"), QLatin1String(","));
+                return unescaped(line.mid(colon + 1));
         }
     }
     return QString();
@@ -85,6 +116,25 @@ SyncEngine::SyncEngine(TDM& dm, CalDavClient& client)
 SyncEngine::~SyncEngine() = default;
 
 QByteArray SyncEngine::contentHash(const QByteArray& ics)
+{
+    // The zone definitions are left out: they are the machine's, and a change of its zone changes no record.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    bool inZone = false;
+    for (const QByteArray& line : contentLines(ics)) {
+        if (line.startsWith("BEGIN:VTIMEZONE"))
+            inZone = true;
+        const bool skip = inZone || line.startsWith("DTSTAMP");
+        if (line.startsWith("END:VTIMEZONE"))
+            inZone = false;
+        if (skip)
+            continue;
+        hash.addData(line);
+        hash.addData("\n");
+    }
+    return hash.result().toHex();
+}
+
+QByteArray SyncEngine::earlierContentHash(const QByteArray& ics)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (const QByteArray& line : contentLines(ics)) {
@@ -185,10 +235,12 @@ bool SyncEngine::applyServer(const QString& path, const QString& href, const QSt
 {
     QString error;
     QString uid;
-    // First the server's version alone: when the local record comes out as the same text, there is no conflict.
+    // First the server's version alone: when the local record comes out the same, there is no conflict.
     {
         TDM::Transaction work(m_dm);
         const qint64 before = m_store->localWrites();
+        const QString named = uidOf(ics);
+        const QByteArray mineBefore = m_resources->contentKey(named);
         if (!m_resources->apply(ics, &uid, &error)) {
             result.rejected.append(QStringLiteral("%1: %2").arg(href, error));
             return true;
@@ -196,7 +248,8 @@ bool SyncEngine::applyServer(const QString& path, const QString& href, const QSt
         const std::optional<QByteArray> now = m_resources->resource(uid);
         const QByteArray hash = now ? contentHash(*now) : QByteArray();
         const auto mine = unsynced.constFind(uid);
-        if (mine == unsynced.cend() || *mine == hash) {
+        const bool same = uid == named && !mineBefore.isEmpty() && mineBefore == m_resources->contentKey(uid);
+        if (mine == unsynced.cend() || *mine == hash || same) {
             m_store->saveResource(path, {href, uid, etag, QString::fromLatin1(hash)});
             const qint64 after = m_store->localWrites();
             if (!work.commit())
@@ -245,8 +298,19 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
         return false;
     }
     const bool scan = !saved.known || saved.localStamp < 0 || saved.localStamp != m_baseline;
+    QHash<QString, SyncStateStore::Resource> state = m_store->resources(path);
+    // Resources synced before their text was kept are read once more, so that what other programs keep in them
+    // survives the next upload.
+    QStringList unkept;
+    {
+        const QSet<QString> kept = m_resources->withSource();
+        for (const SyncStateStore::Resource& r : std::as_const(state)) {
+            if (!r.uid.isEmpty() && !kept.contains(r.uid))
+                unkept.append(r.href);
+        }
+    }
     // Nothing written here and the collection's tag as it was: nothing to do either way.
-    if (!scan && !saved.ctag.isEmpty() && saved.ctag == info.ctag) {
+    if (!scan && unkept.isEmpty() && !saved.ctag.isEmpty() && saved.ctag == info.ctag) {
         report(QStringLiteral("done"), 1, 1);
         return true;
     }
@@ -258,15 +322,21 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
         result.error = m_client.error();
         return false;
     }
-    QHash<QString, SyncStateStore::Resource> state = m_store->resources(path);
     QHash<QString, QString> hrefOfUid;
-    for (const SyncStateStore::Resource& r : std::as_const(state))
-        hrefOfUid.insert(r.uid, r.href);
+    for (const SyncStateStore::Resource& r : std::as_const(state)) {
+        if (!r.uid.isEmpty())
+            hrefOfUid.insert(r.uid, r.href);
+    }
     QStringList download;
     for (auto it = changes.changed.cbegin(); it != changes.changed.cend(); ++it) {
         const auto known = state.constFind(it.key());
         if (known == state.cend() || known->etag != it.value())
             download.append(it.key());
+    }
+    for (const QString& href : std::as_const(unkept)) {
+        if (!download.contains(href) && !changes.removed.contains(href) &&
+            (!changes.full || changes.changed.contains(href)))
+            download.append(href);
     }
     QStringList removedThere = changes.removed;
     if (changes.full) {
@@ -295,11 +365,14 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
             const auto href = hrefOfUid.constFind(ref.uid);
             if (href == hrefOfUid.cend())
                 localNew.insert(ref.uid, local);
-            else if (state.value(*href).localHash.toLatin1() != local.hash)
+            else if (const QByteArray kept = state.value(*href).localHash.toLatin1();
+                     kept != local.hash && kept != earlierContentHash(*text))
                 localChanged.insert(ref.uid, local);
         }
+        // Deleted here is what no record here has any more, of whatever kind: a resource is deleted on the
+        // server only when the user deleted its record.
         for (const SyncStateStore::Resource& r : std::as_const(state)) {
-            if (!present.contains(r.uid))
+            if (!r.uid.isEmpty() && !present.contains(r.uid) && !m_resources->exists(r.uid))
                 localDeleted.insert(r.uid);
         }
     }
@@ -354,6 +427,20 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
             }
             const SyncStateStore::Resource known = state.value(r.href);
             localDeleted.remove(known.uid);
+            const unsigned kind = kindOf(r.calendarData);
+            if (kind != 0 && !(kind & kinds)) {
+                // A kind this collection is not used for (a journal, a to-do beside the events) is left as
+                // it is, on the server and here; only its ETag is kept, so that it is not read again.
+                if (!batch) {
+                    batch.emplace(m_dm);
+                    batchStart = m_store->localWrites();
+                }
+                if (!m_store->saveResource(path, {r.href, QString(), r.etag, QString()}))
+                    return fail(result, SyncError::Kind::LocalFailure, m_store->lastError());
+                state.insert(r.href, {r.href, QString(), r.etag, QString()});
+                ++result.leftAlone;
+                continue;
+            }
             const QString named = uidOf(r.calendarData);
             QString applied;
             QString copy;
@@ -407,7 +494,9 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
             continue;
         const QString uid = known->uid;
         bool ok = true;
-        if (localChanged.contains(uid)) {
+        if (uid.isEmpty()) {
+            ok = write([&](QString*) { return m_store->removeResource(path, href); }, &error);
+        } else if (localChanged.contains(uid)) {
             // Changed here, deleted there: the change is worth keeping, it goes up again as new.
             localNew.insert(uid, localChanged.take(uid));
             ok = write([&](QString*) { return m_store->removeResource(path, href); }, &error);
@@ -475,9 +564,11 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                 }
                 // Without an ETag the next sync reads the resource back: the server changed what it stored.
                 const QString etag = QString::fromUtf8(reply.etag);
+                const QByteArray& sent = requests.at(first + i).body;
                 if (!write(
-                        [&](QString*) {
-                            return m_store->saveResource(path, {up.href, up.uid, etag, QString::fromLatin1(up.hash)});
+                        [&](QString* why) {
+                            return m_resources->remember(up.uid, sent, why) &&
+                                   m_store->saveResource(path, {up.href, up.uid, etag, QString::fromLatin1(up.hash)});
                         },
                         &error))
                     return fail(result, SyncError::Kind::LocalFailure, error);

@@ -38,8 +38,11 @@ public:
     SyncResult run(const SyncTarget& target);
 
     /// The text a local resource is compared by: the resource without its DTSTAMP, which changes at
-    /// every serialisation.
+    /// every serialisation, and without its time-zone definitions.
     static QByteArray contentHash(const QByteArray& ics);
+    /// The hash earlier versions kept, zone definitions included: a record whose kept hash is this one has not
+    /// changed either.
+    static QByteArray earlierContentHash(const QByteArray& ics);
     /// The path of a new resource of uid in a collection.
     static QString resourcePath(const QString& collection, const QString& uid);
 

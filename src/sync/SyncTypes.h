@@ -41,6 +41,8 @@ struct SyncResult
     int downloaded = 0;
     int deletedHere = 0;
     int deletedThere = 0;
+    /// Server resources of kinds their collection is not used for: left as they are.
+    int leftAlone = 0;
     /// Local versions kept as copies because the record changed on both sides: their titles or UIDs.
     QStringList conflicts;
     /// Server resources that could not be read, each with the reason; nothing of them was stored.

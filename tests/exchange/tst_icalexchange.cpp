@@ -69,6 +69,10 @@ private Q_SLOTS:
     void exportRange();
     void cancelLeavesNothing();
     void resourcesForSync();
+    void foreignTextSurvivesAnEdit_data();
+    void foreignTextSurvivesAnEdit();
+    void kindClashReplacesNothing();
+    void ownValuesOfOthersAreChecked();
 
 private:
     struct Folder
@@ -200,6 +204,7 @@ void TestICalExchange::roundTripGivesTheSameRows()
                         {"TaskContent", body("Bring card")},
                         {"TaskAnalysis", body("analysis")},
                         {"ZJ1", body("summary 总结")}});
+    addCalendarRow(dm, {{"TaskTitle", "No lead"}, {"RemindPar", ""}, {"RemindTime", DateText::zeroDate()}});
     addCalendarRow(dm, {{"TaskTitle", "Holiday"},
                         {"TaskStartDate", at(2024, 3, 10)},
                         {"TaskEndDate", at(2024, 3, 13)},
@@ -259,7 +264,7 @@ void TestICalExchange::roundTripGivesTheSameRows()
     ICalExport exporter(dm);
     QString error;
     QCOMPARE(exporter.write(path, {}, {}, &error), ICalOutcome::Done);
-    QCOMPARE(exporter.written(), 9);
+    QCOMPARE(exporter.written(), 10);
     const QByteArray text = TestFolders::readFile(path);
     QVERIFY(text.contains("RRULE:FREQ=WEEKLY;BYDAY=MO,WE"));
     QVERIFY(text.contains("EXDATE"));
@@ -270,11 +275,21 @@ void TestICalExchange::roundTripGivesTheSameRows()
     QVERIFY(text.contains("DESCRIPTION:Bring card\\n\\nsecond\\, line\\; with \\\\ marks & <tags>"));
     QVERIFY(text.contains("BEGIN:VJOURNAL"));
     QVERIFY(text.contains("STATUS:COMPLETED"));
+    // Our own properties are TEXT: `,` and `;` escaped, so that other parsers take the whole value.
+    static const QRegularExpression kBare(QStringLiteral("(?<!\\\\)(\\\\\\\\)*[,;]"));
+    const QString unfolded = QString::fromUtf8(text).replace(QStringLiteral("\r\n "), QString());
+    for (const QString& line : unfolded.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("X-DAYCAIRN-")) || line.startsWith(QLatin1String("X-ALT-DESC"))) {
+            const QString value = line.mid(line.indexOf(u':') + 1);
+            QVERIFY2(!kBare.match(value).hasMatch(), qPrintable(line.left(120)));
+        }
+    }
+    QVERIFY(unfolded.contains("white-space: pre-wrap\\; }"));
 
     Folder b = openFolder();
     ICalImport import(*b.dm);
     QCOMPARE(import.read(path, {}, &error), ICalOutcome::Done);
-    QCOMPARE(import.summary().added[0], 4);
+    QCOMPARE(import.summary().added[0], 5);
     QCOMPARE(import.summary().added[1], 3);
     QCOMPARE(import.summary().added[2], 2);
     QVERIFY2(import.summary().notKept.isEmpty(), qPrintable(import.summary().notKept.keys().join(", ")));
@@ -684,6 +699,156 @@ void TestICalExchange::resourcesForSync()
     QCOMPARE(fileCount("TTask"), 3);
     QVERIFY(!resources.remove(refs[0].uid, &error));
     QCOMPARE(error, QStringLiteral("no record has the UID %1").arg(refs[0].uid));
+}
+
+void TestICalExchange::foreignTextSurvivesAnEdit_data()
+{
+    QTest::addColumn<QByteArray>("ics");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArrayList>("kept");
+    QTest::addColumn<QByteArrayList>("gone");
+
+    const QByteArray meeting =
+        "DTSTART:20261221T140000Z\r\nDTEND:20261221T150000Z\r\nSUMMARY:Budget review\r\n"
+        "ORGANIZER;CN=Ann:mailto:ann@example.org\r\nATTENDEE;CN=Bo;PARTSTAT=ACCEPTED:mailto:bo@example.org\r\n"
+        "CATEGORIES:Work,Finance\r\nURL:https://example.org/agenda\r\nCLASS:PRIVATE\r\nSTATUS:CONFIRMED\r\n"
+        "X-OTHER-APP:teal\\, dark\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+        "BEGIN:VALARM\r\nACTION:EMAIL\r\nSUMMARY:x\r\nDESCRIPTION:Mail\r\nATTENDEE:mailto:ann@example.org\r\n"
+        "TRIGGER:-P1D\r\nEND:VALARM\r\n";
+    const QByteArrayList meetingKept{"ORGANIZER;CN=Ann:mailto:ann@example.org",
+                                     "ATTENDEE;CN=Bo;PARTSTAT=ACCEPTED:mailto:bo@example.org",
+                                     "CATEGORIES:Work,Finance",
+                                     "URL:https://example.org/agenda",
+                                     "CLASS:PRIVATE",
+                                     "STATUS:CONFIRMED",
+                                     "X-OTHER-APP:teal\\, dark",
+                                     "DTSTART:20261221T140000Z",
+                                     "ACTION:EMAIL",
+                                     "TRIGGER:-P1D"};
+    QTest::newRow("attendees, categories, alarms")
+        << vevent(meeting) << "UPDATE TTask SET TaskTitle = 'Renamed'"
+        << (meetingKept + QByteArrayList{"SUMMARY:Renamed"}) << QByteArrayList{"SUMMARY:Budget review"};
+    const QString earlier = localText(QDateTime(QDate(2026, 12, 21), QTime(13, 30), QTimeZone::utc()));
+    QTest::newRow("reminder changed")
+        << vevent(meeting) << QStringLiteral("UPDATE TTask SET RemindPar = 30, RemindTime = '%1'").arg(earlier)
+        << (meetingKept + QByteArrayList{"TRIGGER:-PT30M"}) << QByteArrayList{"TRIGGER:-PT15M"};
+
+    const QByteArray todo =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:one@example.org\r\n"
+        "DTSTAMP:20261201T080000Z\r\nSUMMARY:Book the hall\r\nDUE:20261222T170000\r\n"
+        "STATUS:CANCELLED\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nRELATED-TO;RELTYPE=PARENT:p-1\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n";
+    QTest::newRow("cancelled to-do renamed")
+        << todo << "UPDATE TTask SET TaskTitle = 'Book the big hall'"
+        << QByteArrayList{"STATUS:CANCELLED", "RRULE:FREQ=WEEKLY;BYDAY=MO", "RELATED-TO;RELTYPE=PARENT:p-1",
+                          "SUMMARY:Book the big hall"}
+        << QByteArrayList{"STATUS:NEEDS-ACTION"};
+    QTest::newRow("cancelled to-do completed")
+        << todo << "UPDATE TTask SET TaskStatus = '2'"
+        << QByteArrayList{"STATUS:COMPLETED", "RRULE:FREQ=WEEKLY;BYDAY=MO", "SUMMARY:Book the hall"}
+        << QByteArrayList{"STATUS:CANCELLED"};
+
+    const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:-0500\r\n"
+                            "TZOFFSETTO:-0400\r\nDTSTART:19700308T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+                            "END:DAYLIGHT\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+                            "DTSTART:19701101T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\n"
+                            "END:VTIMEZONE\r\n";
+    QByteArray series = vevent("DTSTART;TZID=America/New_York:20260302T090000\r\n"
+                               "DTEND;TZID=America/New_York:20260302T093000\r\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20260601T130000Z\r\nSUMMARY:Stand-up\r\n");
+    series.insert(series.indexOf("BEGIN:VEVENT"), zone);
+    QTest::newRow("series of another zone renamed")
+        << series << "UPDATE TTask SET TaskTitle = 'Daily stand-up'"
+        << QByteArrayList{"DTSTART;TZID=America/New_York:20260302T090000",
+                          "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20260601T130000Z", "TZID:America/New_York"}
+        << QByteArrayList{};
+    const QTimeZone newYork("America/New_York");
+    const QString start = localText(QDateTime(QDate(2026, 3, 2), QTime(10, 0), newYork));
+    const QString end = localText(QDateTime(QDate(2026, 3, 2), QTime(10, 30), newYork));
+    const QString remind = localText(QDateTime(QDate(2026, 3, 2), QTime(9, 45), newYork));
+    QTest::newRow("series of another zone moved")
+        << series
+        << QStringLiteral("UPDATE TTask SET TaskStartDate = '%1', TaskEndDate = '%2', RemindTime = '%3'")
+               .arg(start, end, remind)
+        << QByteArrayList{"DTSTART;TZID=America/New_York:20260302T100000",
+                          "DTEND;TZID=America/New_York:20260302T103000",
+                          "RRULE:FREQ=WEEKLY;BYDAY=MO;UNTIL=20260601T130000Z"}
+        << QByteArrayList{"DTSTART;TZID=America/New_York:20260302T090000"};
+}
+
+void TestICalExchange::foreignTextSurvivesAnEdit()
+{
+    QFETCH(QByteArray, ics);
+    QFETCH(QString, edit);
+    QFETCH(QByteArrayList, kept);
+    QFETCH(QByteArrayList, gone);
+    ICalResources resources(*m_a.dm);
+    QString uid;
+    QString error;
+    QVERIFY2(resources.apply(ics, &uid, &error), qPrintable(error));
+    // Unchanged, the record goes out as it came in, to the byte.
+    QCOMPARE(*resources.resource(uid), ics);
+    QVERIFY(m_a.dm->ExecSql(edit) == 1);
+    const QByteArray out = resources.resource(uid).value_or(QByteArray());
+    const QByteArray unfolded = QByteArray(out).replace("\r\n ", "");
+    for (const QByteArray& line : kept)
+        QVERIFY2(unfolded.contains("\r\n" + line + "\r\n"), qPrintable(line + " is missing from\n" + out));
+    for (const QByteArray& line : gone)
+        QVERIFY2(!unfolded.contains("\r\n" + line + "\r\n"), qPrintable(line + " stayed in\n" + out));
+    QCOMPARE(out.count("BEGIN:VALARM"), ics.count("BEGIN:VALARM"));
+
+    // Read again elsewhere, the text gives the rows it was written from.
+    Folder b = openFolder();
+    ICalResources other(*b.dm);
+    QVERIFY2(other.apply(out, &uid, &error), qPrintable(error));
+    QCOMPARE(other.contentKey(uid), resources.contentKey(uid));
+}
+
+void TestICalExchange::kindClashReplacesNothing()
+{
+    QCOMPARE(importData(vevent("DTSTART:20240304T120000\r\nRRULE:FREQ=DAILY;COUNT=5\r\nEXDATE:20240305T120000\r\n"
+                               "SUMMARY:Series\r\n")),
+             ICalOutcome::Done);
+    QCOMPARE(fileCount("TTask"), 2);
+    const QByteArray journal = "BEGIN:VCALENDAR\r\nBEGIN:VJOURNAL\r\nUID:one@example.org\r\nSUMMARY:Note\r\n"
+                               "END:VJOURNAL\r\nBEGIN:VTODO\r\nUID:other\r\nSUMMARY:Task\r\nEND:VTODO\r\n"
+                               "END:VCALENDAR\r\n";
+    QCOMPARE(importData(journal), ICalOutcome::Done);
+    QCOMPARE(m_summary.added[2], 0);
+    QCOMPARE(m_summary.added[1], 1);
+    QCOMPARE(m_summary.notKept.value("VJOURNAL: component whose UID a record of another kind has here"), 1);
+    QCOMPARE(fileCount("TTask"), 3);
+    QCOMPARE(fileCount("TPlan"), 0);
+
+    // The same over sync: refused with a reason, the series untouched.
+    ICalResources resources(*m_a.dm);
+    QString uid;
+    QString error;
+    QVERIFY(!resources.apply(journal.left(journal.indexOf("BEGIN:VTODO")) + "END:VCALENDAR\r\n", &uid, &error));
+    QCOMPARE(error,
+             "the UID one@example.org belongs to a calendar item here; the plan with the same UID was not taken");
+    QCOMPARE(fileCount("TTask"), 3);
+}
+
+void TestICalExchange::ownValuesOfOthersAreChecked()
+{
+    const QByteArray ics = "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:t-1\r\nSUMMARY:Task\r\nX-DAYCAIRN-EVENTTYPE:3\r\n"
+                           "X-DAYCAIRN-CALDISPLAY:Y\r\nX-DAYCAIRN-TASKSTARTDATE:garbage\r\nX-DAYCAIRN-TASKSTATUS:9\r\n"
+                           "X-DAYCAIRN-TIMEUSEDSTATE:77\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    QCOMPARE(importData(ics), ICalOutcome::Done);
+    QCOMPARE(m_summary.added[1], 1);
+    const QList<Fields> list = rows(*m_a.dm, "TTask");
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0]["TaskDisplay"].toString(), "Y");
+    QVERIFY(list[0]["CalDisplay"].toString() != "Y");
+    QVERIFY(list[0]["EventType"].toString().isEmpty());
+    QVERIFY(list[0]["TaskStartDate"].toString().isEmpty());
+    QCOMPARE(list[0]["TaskStatus"].toString(), "0");
+    QVERIFY(list[0]["TimeUsedState"].toString().isEmpty());
+    for (const char* name : {"EVENTTYPE", "CALDISPLAY", "TASKSTARTDATE", "TASKSTATUS", "TIMEUSEDSTATE"})
+        QVERIFY2(m_summary.notKept.contains(
+                     QStringLiteral("VTODO: X-DAYCAIRN-%1 whose value does not fit its field").arg(name)),
+                 name);
 }
 
 QTEST_MAIN(TestICalExchange)
