@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
     libical-dev libsodium-dev libsimpleini-dev libsqlite3-dev libgl-dev
     qt6-qpa-plugins fonts-wqy-microhei xvfb xauth poppler-utils
-    radicale qtkeychain-qt6-dev
+    radicale xandikos python3-caldav python3-icalendar python3-dateutil vdirsyncer khal todoman
+    qtkeychain-qt6-dev
     qt6-svg-dev desktop-file-utils appstream
     qt6-translations-l10n
 )

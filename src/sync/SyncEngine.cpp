@@ -305,7 +305,7 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
     {
         const QSet<QString> kept = m_resources->withSource();
         for (const SyncStateStore::Resource& r : std::as_const(state)) {
-            if (!r.uid.isEmpty() && !kept.contains(r.uid))
+            if (!r.uid.isEmpty() && !kept.contains(r.uid) && m_resources->exists(r.uid))
                 unkept.append(r.href);
         }
     }
@@ -435,9 +435,10 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                     batch.emplace(m_dm);
                     batchStart = m_store->localWrites();
                 }
-                if (!m_store->saveResource(path, {r.href, QString(), r.etag, QString()}))
+                const SyncStateStore::Resource alone{r.href, QStringLiteral(""), r.etag, QStringLiteral("")};
+                if (!m_store->saveResource(path, alone))
                     return fail(result, SyncError::Kind::LocalFailure, m_store->lastError());
-                state.insert(r.href, {r.href, QString(), r.etag, QString()});
+                state.insert(r.href, alone);
                 ++result.leftAlone;
                 continue;
             }

@@ -28,3 +28,22 @@ private:
     quint16 m_port = 0;
     QString m_error;
 };
+
+/// A Xandikos CalDAV server of the test's own on 127.0.0.1, with the calendar and task list it makes at start
+/// (/user/calendars/calendar and /user/calendars/tasks). It checks no password.
+class XandikosServer final
+{
+public:
+    XandikosServer() = default;
+    ~XandikosServer();
+
+    bool start();
+    QUrl url() const;
+    const QString& error() const { return m_error; }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -11,6 +11,10 @@
 #include "sync/SyncMessages.h"
 #include "sync/SyncRunner.h"
 
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -22,6 +26,22 @@ struct Device
     {
         QVERIFY(folders.makeDataFolder());
         QCOMPARE(dm.OpenDatabase(ProgramSettings::databasePath(folders.dataFolder())), TDM::OpenResult::Opened);
+    }
+    /// A copy of another device's folder, as a backup restored on a second computer.
+    explicit Device(Device& from)
+    {
+        QVERIFY(folders.makeDataFolder());
+        const QString path = ProgramSettings::databasePath(folders.dataFolder());
+        QVERIFY(QFile::remove(path));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            db.setDatabaseName(ProgramSettings::databasePath(from.folders.dataFolder()));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral("VACUUM INTO '%1'").arg(path)), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        QCOMPARE(dm.OpenDatabase(path), TDM::OpenResult::Opened);
     }
     QByteArray resource(const QString& uid) const { return resources.resource(uid).value_or(QByteArray()); }
     void apply(const QByteArray& ics)
@@ -79,6 +99,7 @@ private Q_SLOTS:
     void changeOnBothSidesKeepsBoth();
     void seriesArrivesIntact();
     void serverGoneMidSyncLosesNothing();
+    void copiesOfOneFolderMakeNoDuplicates();
     void wrongPasswordIsSaidSo();
     void malformedServerAnswersStoreNothing_data();
     void malformedServerAnswersStoreNothing();
@@ -211,7 +232,7 @@ void TestSync::seriesArrivesIntact()
     const QByteArray there = b.resource(QStringLiteral("weekly"));
     QVERIFY(there.contains("RECURRENCE-ID"));
     QVERIFY(there.contains("EXDATE"));
-    QCOMPARE(SyncEngine::contentHash(there), SyncEngine::contentHash(a.resource(QStringLiteral("weekly"))));
+    QCOMPARE(b.resources.contentKey(QStringLiteral("weekly")), a.resources.contentKey(QStringLiteral("weekly")));
     QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM TTask")),
              a.count(QStringLiteral("SELECT COUNT(*) FROM TTask")));
 }
@@ -240,6 +261,42 @@ void TestSync::serverGoneMidSyncLosesNothing()
     Device b;
     QVERIFY(sync(b).ok());
     QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM TTask")), kItems);
+}
+
+void TestSync::copiesOfOneFolderMakeNoDuplicates()
+{
+    Device a;
+    constexpr int kItems = 250;
+    for (int i = 0; i < kItems; ++i) {
+        // Values that must come back exactly: no reminder lead, the zero reminder time, bodies with commas.
+        a.apply(eventText(QStringLiteral("copy-%1").arg(i), QStringLiteral("Item\\, %1").arg(i),
+                          "DESCRIPTION:first\\, second\\; third\r\n"));
+    }
+    a.apply(task(QStringLiteral("copy-task"), QStringLiteral("Task\\; one"), "IN-PROCESS"));
+    QVERIFY(a.dm.ExecSql(QStringLiteral("UPDATE TTask SET RemindPar = '', RemindTime = '1899-12-30 00:00:00', "
+                                        "TaskAnalysis = ? WHERE TaskTitle LIKE 'Item, 1%'"),
+                         {QByteArray("<html><body><p>a, b; c</p></body></html>")}) > 0);
+    Device b(a);
+
+    // a's first sync is broken off, b syncs whole, a completes: one record each, no copies anywhere.
+    SyncResult result = sync(a, QStringLiteral("secret"), [this](const QString& phase, int done, int) {
+        if (phase == QLatin1String("upload") && done > 0)
+            m_server.stop();
+    });
+    QCOMPARE(result.error.kind, SyncError::Kind::Unreachable);
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    for (Device* device : {&b, &a, &b}) {
+        result = sync(*device);
+        QVERIFY2(result.ok(), qPrintable(result.error.detail));
+        QVERIFY2(result.conflicts.isEmpty(), qPrintable(result.conflicts.join(QStringLiteral(", "))));
+    }
+    const QString records = QStringLiteral("SELECT COUNT(*) FROM TTask WHERE COALESCE(ParentTaskID, '') = ''");
+    QCOMPARE(a.count(records), kItems + 1);
+    QCOMPARE(b.count(records), kItems + 1);
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM SyncState")), kItems + 1);
+    Device c;
+    QVERIFY(sync(c).ok());
+    QCOMPARE(c.count(records), kItems + 1);
 }
 
 void TestSync::wrongPasswordIsSaidSo()
