@@ -41,13 +41,18 @@ int runSyncCommand(const QStringList& arguments)
     const QCommandLineOption serverUser(QStringLiteral("server-user"),
                                         QStringLiteral("User name on the server, remembered for the account."),
                                         QStringLiteral("NAME"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("The longest one request to the server may take, in seconds, for this run (default: %1).")
+            .arg(SyncSettings{}.timeoutSeconds),
+        QStringLiteral("SECONDS"));
     QCommandLineParser parser;
     if (const std::optional<int> done = Cli::parse(
             parser, QStringLiteral("sync"),
             QStringLiteral("Syncs the account's calendar items and tasks with its CalDAV server, both ways. Standard "
                            "input, when it is not a terminal, holds the account's password on its first line and "
                            "the server's password on the second (used when the secret store has none)."),
-            {Cli::folderOption(), Cli::userOption(), server, serverUser}, arguments))
+            {Cli::folderOption(), Cli::userOption(), server, serverUser, timeout}, arguments))
         return *done;
     int status = Cli::Success;
     const std::optional<QString> folder = Cli::dataFolder(parser, &status);
@@ -67,10 +72,18 @@ int runSyncCommand(const QStringList& arguments)
     SyncSettings settings = SyncSettings::load(userSettings);
     bool changed = false;
     if (parser.isSet(server)) {
-        const QUrl url = QUrl::fromUserInput(parser.value(server));
+        // A user part of the address names the user; a password in it is never kept.
+        QString typedUser;
+        QString typedPassword;
+        const QString address = SyncSettings::withoutUserInfo(parser.value(server), &typedUser, &typedPassword);
+        const QUrl url = QUrl::fromUserInput(address);
         if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-            return Cli::fail(QStringLiteral("%1 is not an http or https address").arg(parser.value(server)),
-                             Cli::Usage);
+            return Cli::fail(QStringLiteral("%1 is not an http or https address").arg(address), Cli::Usage);
+        if (!typedUser.isEmpty() && !parser.isSet(serverUser))
+            settings.user = typedUser;
+        if (!typedPassword.isEmpty())
+            std::fprintf(stderr, "The password in the server address is not used or kept: the server password "
+                                 "comes from the secret store or standard input.\n");
         if (settings.server != url.toString()) {
             // Another server: its collections are chosen anew.
             settings.eventsPath.clear();
@@ -82,6 +95,15 @@ int runSyncCommand(const QStringList& arguments)
     if (parser.isSet(serverUser)) {
         settings.user = parser.value(serverUser);
         changed = true;
+    }
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        const int seconds = parser.value(timeout).toInt(&ok);
+        if (!ok || seconds < 1 || seconds > SyncSettings::kMaxTimeoutSeconds)
+            return Cli::fail(QStringLiteral("--timeout takes a number of seconds from 1 to %1")
+                                 .arg(SyncSettings::kMaxTimeoutSeconds),
+                             Cli::Usage);
+        settings.timeoutSeconds = seconds;
     }
     if (settings.server.isEmpty())
         return Cli::fail(QStringLiteral("no server for this account: give --server URL and --server-user NAME"),
@@ -98,6 +120,11 @@ int runSyncCommand(const QStringList& arguments)
         if (::isatty(STDIN_FILENO))
             std::fprintf(stderr, "Server password of %s on %s\n", qPrintable(settings.user), qPrintable(url.host()));
         password = Cli::readPassword();
+        if (password.isEmpty())
+            return Cli::fail(QStringLiteral("no server password: the secret store holds none for %1 on %2, and "
+                                            "standard input gave none on its second line")
+                                 .arg(settings.user, url.host()),
+                             Cli::Usage);
     }
     const LanguageStrings language;
     if (settings.eventsPath.isEmpty() || settings.tasksPath.isEmpty()) {
@@ -108,7 +135,10 @@ int runSyncCommand(const QStringList& arguments)
             return Cli::fail(SyncMessages::error(language, client.error(), url.host()), statusOf(client.error()));
         changed = true;
     }
-    if (changed && !settings.save(userSettings))
+    SyncSettings kept = settings;
+    // --timeout is for this run: the file keeps the account's own.
+    kept.timeoutSeconds = SyncSettings::load(userSettings).timeoutSeconds;
+    if (changed && !kept.save(userSettings))
         return Cli::fail(QStringLiteral("the settings file of %1 could not be written").arg(*folder), Cli::Failed);
 
     const SyncResult result = SyncRunner::run(dm, settings, password, nullptr);

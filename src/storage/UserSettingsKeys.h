@@ -39,6 +39,7 @@ inline constexpr const char* SyncInterval = "SyncIntervalMinutes";
 inline constexpr const char* SyncAfterSave = "SyncAfterSave";
 inline constexpr const char* SyncCertificate = "SyncTrustedCertificate";
 inline constexpr const char* SyncPlainHttp = "SyncPlainHttpAccepted";
+inline constexpr const char* SyncTimeout = "SyncTimeoutSeconds";
 
 /// Template ids of the three bodies (content, analysis, summary) of calendar items and tasks.
 inline constexpr std::array<const char*, 3> CalModules{"CalModuleContent", "CalModuleAnalysis", "CalModuleZJ"};

@@ -10,11 +10,14 @@
 #include <QSslError>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 constexpr int kParallel = 8;
+/// A server silent this long is given up before the deadline.
 constexpr int kTransferTimeoutMs = 30000;
+constexpr int kStopPollMs = 100;
 
 /// One request on its way, with what its answer brought so far.
 struct Pending
@@ -57,6 +60,7 @@ QList<DavReply> DavHttp::sendAll(const QList<DavRequest>& requests)
         "Basic " + QStringLiteral("%1:%2").arg(m_account.user, m_account.password).toUtf8().toBase64();
 
     auto stopped = [this] { return m_stop && m_stop->load(); };
+    const int deadlineMs = std::max(1, m_account.deadlineSeconds) * 1000;
 
     std::function<void()> startNext;
     auto finish = [&](size_t index) {
@@ -104,7 +108,7 @@ QList<DavReply> DavHttp::sendAll(const QList<DavRequest>& requests)
                 continue;
             }
             QNetworkRequest req(request.url);
-            req.setTransferTimeout(kTransferTimeoutMs);
+            req.setTransferTimeout(std::min(kTransferTimeoutMs, deadlineMs));
             req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
             // The password goes only to the host the user named.
             if (request.url.host().compare(m_account.server.host(), Qt::CaseInsensitive) == 0 &&
@@ -141,6 +145,18 @@ QList<DavReply> DavHttp::sendAll(const QList<DavRequest>& requests)
                     reply->abort();
                 }
             });
+            // The transfer timeout starts again with every byte: a server trickling its answer is cut off here.
+            auto* deadline = new QTimer(reply);
+            deadline->setSingleShot(true);
+            QObject::connect(deadline, &QTimer::timeout, reply, [this, reply, &p] {
+                if (p.result.failure == DavReply::Failure::None) {
+                    p.result.failure = DavReply::Failure::Unreachable;
+                    p.result.detail =
+                        QStringLiteral("no complete answer within %1 seconds").arg(m_account.deadlineSeconds);
+                }
+                reply->abort();
+            });
+            deadline->start(deadlineMs);
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&finish, index] { finish(index); });
         }
         if (running == 0 && next >= requests.size())
@@ -148,7 +164,7 @@ QList<DavReply> DavHttp::sendAll(const QList<DavRequest>& requests)
     };
 
     QTimer watch;
-    watch.setInterval(100);
+    watch.setInterval(kStopPollMs);
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
         if (!stopped())
             return;

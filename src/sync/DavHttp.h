@@ -19,6 +19,9 @@ struct ServerAccount
     QByteArray pinnedCertificate;
     /// The user accepted the warning about plain HTTP to a host other than this machine.
     bool plainHttpAccepted = false;
+    /// The longest one request may take from sending to the last byte of its answer, however steadily the
+    /// server keeps sending.
+    int deadlineSeconds = 120;
 };
 
 struct DavRequest
@@ -66,7 +69,8 @@ struct DavReply
 };
 
 /// Requests to one CalDAV server on Qt Network, each waited for in a local event loop. Made and used on
-/// the thread that syncs, never on the window's thread. Credentials are sent only to the server's host and
+/// the thread that syncs, never on the window's thread. Every request ends by the account's deadline, and
+/// within a tenth of a second of the stop flag being set. Credentials are sent only to the server's host and
 /// never logged.
 class DavHttp final
 {

@@ -5,7 +5,12 @@
 ServerAccount SyncRunner::account(const SyncSettings& settings, const QString& password)
 {
     QUrl server = QUrl::fromUserInput(settings.server);
-    return ServerAccount{server, settings.user, password, settings.pinnedCertificate, settings.plainHttpAccepted};
+    return ServerAccount{server,
+                         settings.user,
+                         password,
+                         settings.pinnedCertificate,
+                         settings.plainHttpAccepted,
+                         settings.timeoutSeconds};
 }
 
 SyncResult SyncRunner::run(TDM& dm, const SyncSettings& settings, const QString& password,

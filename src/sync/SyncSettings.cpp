@@ -4,6 +4,7 @@
 #include "storage/UserSettingsKeys.h"
 
 #include <QDir>
+#include <QUrl>
 
 namespace {
 QString read(const UserSettings& settings, const char* key, const QString& def = QString())
@@ -15,8 +16,11 @@ QString read(const UserSettings& settings, const char* key, const QString& def =
 SyncSettings SyncSettings::load(const UserSettings& settings)
 {
     SyncSettings s;
-    s.server = read(settings, UserKeys::SyncServer);
     s.user = read(settings, UserKeys::SyncUser);
+    QString user;
+    s.server = withoutUserInfo(read(settings, UserKeys::SyncServer), &user);
+    if (s.user.isEmpty())
+        s.user = user;
     s.eventsPath = read(settings, UserKeys::SyncEvents);
     s.tasksPath = read(settings, UserKeys::SyncTasks);
     bool ok = false;
@@ -26,6 +30,9 @@ SyncSettings SyncSettings::load(const UserSettings& settings)
     s.afterSave = read(settings, UserKeys::SyncAfterSave, QStringLiteral("1")) != QLatin1String("0");
     s.pinnedCertificate = read(settings, UserKeys::SyncCertificate).toLatin1();
     s.plainHttpAccepted = read(settings, UserKeys::SyncPlainHttp) == QLatin1String("1");
+    const int seconds = read(settings, UserKeys::SyncTimeout, QString::number(s.timeoutSeconds)).toInt(&ok);
+    if (ok && seconds >= 1 && seconds <= kMaxTimeoutSeconds)
+        s.timeoutSeconds = seconds;
     return s;
 }
 
@@ -33,7 +40,7 @@ bool SyncSettings::save(const UserSettings& settings) const
 {
     const QString section = QLatin1String(UserKeys::Sync);
     const std::initializer_list<std::pair<const char*, QString>> values{
-        {UserKeys::SyncServer, server},
+        {UserKeys::SyncServer, withoutUserInfo(server)},
         {UserKeys::SyncUser, user},
         {UserKeys::SyncEvents, eventsPath},
         {UserKeys::SyncTasks, tasksPath},
@@ -41,6 +48,7 @@ bool SyncSettings::save(const UserSettings& settings) const
         {UserKeys::SyncAfterSave, afterSave ? QStringLiteral("1") : QStringLiteral("0")},
         {UserKeys::SyncCertificate, QString::fromLatin1(pinnedCertificate)},
         {UserKeys::SyncPlainHttp, plainHttpAccepted ? QStringLiteral("1") : QStringLiteral("0")},
+        {UserKeys::SyncTimeout, QString::number(timeoutSeconds)},
     };
     for (const auto& [key, value] : values) {
         if (!settings.WriteUserSetting(section, QLatin1String(key), value))
@@ -57,4 +65,19 @@ bool SyncSettings::configured() const
 QString SyncSettings::secretKey(const QString& dataFolder) const
 {
     return QStringLiteral("%1 %2@%3").arg(QDir::cleanPath(QDir(dataFolder).absolutePath()), user, server);
+}
+
+QString SyncSettings::withoutUserInfo(const QString& address, QString* user, QString* password)
+{
+    const QString trimmed = address.trimmed();
+    QUrl url = QUrl::fromUserInput(trimmed);
+    // Only an address that holds a user part is rewritten: the others stay as the user typed them.
+    if (!url.isValid() || (url.userName().isEmpty() && url.password().isEmpty()) || !trimmed.contains(QLatin1Char('@')))
+        return address;
+    if (user)
+        *user = url.userName();
+    if (password)
+        *password = url.password();
+    url.setUserInfo(QString());
+    return url.toString();
 }

@@ -78,10 +78,15 @@ SyncSettingsPage::SyncSettingsPage(AppContext& context, QWidget* parent)
 
 SyncSettingsPage::~SyncSettingsPage()
 {
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
+    if (!m_thread)
+        return;
+    // Closing the window never waits on the server: the test is told to stop and its thread deletes itself
+    // once its last request is aborted, which takes at most a poll of the stop flag.
+    m_testStop->store(true);
+    disconnect(m_thread, nullptr, this, nullptr);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    if (m_thread->isFinished())
+        m_thread->deleteLater();
 }
 
 QString SyncSettingsPage::text(const char* key) const
@@ -105,6 +110,22 @@ void SyncSettingsPage::fillCollections(QComboBox& list, const QList<DavCollectio
     list.setCurrentIndex(std::max(0, list.findData(chosen)));
 }
 
+void SyncSettingsPage::takeUserInfo()
+{
+    QString user;
+    QString password;
+    const QString typed = m_server->text().trimmed();
+    const QString address = SyncSettings::withoutUserInfo(typed, &user, &password);
+    if (address == typed)
+        return;
+    // The name and password move to their own fields: the address kept in the settings file holds neither.
+    m_server->setText(address);
+    if (!user.isEmpty() && m_user->text().trimmed().isEmpty())
+        m_user->setText(user);
+    if (!password.isEmpty() && m_password->text().isEmpty())
+        m_password->setText(password);
+}
+
 bool SyncSettingsPage::confirmPlainHttp()
 {
     const QUrl url = QUrl::fromUserInput(m_server->text().trimmed());
@@ -121,6 +142,7 @@ bool SyncSettingsPage::confirmPlainHttp()
 
 void SyncSettingsPage::SyncTestButtonClick()
 {
+    takeUserInfo();
     if (m_thread || m_server->text().trimmed().isEmpty() || !confirmPlainHttp())
         return;
     SyncSettings settings;
@@ -131,19 +153,20 @@ void SyncSettingsPage::SyncTestButtonClick()
     const QString key = settings.secretKey(m_context.settings.dataFolder());
     const QString typed =
         m_password->text().isEmpty() ? PasswordStore::read(key).value_or(QString()) : m_password->text();
+    settings.timeoutSeconds = SyncSettings::load(m_context.settings).timeoutSeconds;
     m_test->setEnabled(false);
     m_result->setText(text("Lang_Sync_Testing"));
-    m_thread = QThread::create([this, settings, typed] {
-        const QString password = typed;
-        DavHttp http(SyncRunner::account(settings, password));
+    // The thread shares nothing with the page but these: the page may go while the thread still runs.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto outcome = std::make_shared<TestOutcome>();
+    m_testStop = stop;
+    m_thread = QThread::create([settings, typed, stop, outcome] {
+        DavHttp http(SyncRunner::account(settings, typed), stop.get());
         CalDavClient client(http);
-        CalDavClient::Discovery found;
-        SyncError error;
-        if (!client.discover(&found))
-            error = client.error();
-        QMetaObject::invokeMethod(
-            this, [this, found, error] { showTest(found, error); }, Qt::QueuedConnection);
+        if (!client.discover(&outcome->found))
+            outcome->error = client.error();
     });
+    connect(m_thread, &QThread::finished, this, [this, outcome] { showTest(outcome->found, outcome->error); });
     m_thread->start();
 }
 
@@ -152,6 +175,7 @@ void SyncSettingsPage::showTest(const CalDavClient::Discovery& found, const Sync
     m_thread->wait();
     delete m_thread;
     m_thread = nullptr;
+    m_testStop.reset();
     m_test->setEnabled(true);
     const QString host = QUrl::fromUserInput(m_server->text().trimmed()).host();
     if (error.kind == SyncError::Kind::Untrusted &&
@@ -177,6 +201,7 @@ void SyncSettingsPage::showTest(const CalDavClient::Discovery& found, const Sync
 
 bool SyncSettingsPage::save()
 {
+    takeUserInfo();
     if (!confirmPlainHttp())
         return false;
     SyncSettings settings = SyncSettings::load(m_context.settings);

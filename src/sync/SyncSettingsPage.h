@@ -4,6 +4,8 @@
 #include "sync/SyncTypes.h"
 
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 struct AppContext;
 class QCheckBox;
@@ -36,12 +38,20 @@ Q_SIGNALS:
     void testFinished();
 
 private:
+    /// What a connection test found, filled by its thread and read after the thread finished.
+    struct TestOutcome
+    {
+        CalDavClient::Discovery found;
+        SyncError error;
+    };
     QString text(const char* key) const;
     void SyncTestButtonClick();
     void showTest(const CalDavClient::Discovery& found, const SyncError& error);
     void fillCollections(QComboBox& list, const QList<DavCollection>& collections, const QString& component,
                          const QString& chosen);
     bool confirmPlainHttp();
+    /// Moves a user name and password typed into the server address into their fields.
+    void takeUserInfo();
 
     AppContext& m_context;
     QLineEdit* m_server;
@@ -57,4 +67,5 @@ private:
     bool m_plainHttpAccepted = false;
     QString m_acceptedServer; // the address plain HTTP was accepted for
     QThread* m_thread = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_testStop; // set to end the running test
 };

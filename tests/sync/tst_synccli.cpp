@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 #include "RadicaleServer.h"
+#include "SlowDavServer.h"
 #include "TestSupport.h"
 #include "exchange/ICalResources.h"
 #include "session/Account.h"
@@ -7,6 +8,7 @@
 #include "storage/IniFile.h"
 #include "storage/ProgramSettings.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 /// daycairn-cli sync: passwords on standard input, server remembered per account, exit statuses.
@@ -19,6 +21,9 @@ private Q_SLOTS:
     void syncsAndRemembersTheServer();
     void failuresGiveOneLineAndStatus_data();
     void failuresGiveOneLineAndStatus();
+    void passwordInAddressIsNeverStored();
+    void slowServerEndsByTheDeadline_data();
+    void slowServerEndsByTheDeadline();
 
 private:
     /// A data folder with the account Ann (password "pw"), holding the given task titles.
@@ -95,6 +100,7 @@ void TestSyncCli::failuresGiveOneLineAndStatus_data()
     QTest::newRow("wrong account password")
         << QByteArray("nope\nsecret\n") << true << 3 << QStringLiteral("wrong password");
     QTest::newRow("wrong server password") << QByteArray("pw\nnope\n") << true << 3 << QStringLiteral("refused");
+    QTest::newRow("no server password") << QByteArray("pw\n") << true << 2 << QStringLiteral("no server password");
     QTest::newRow("server unreachable") << QByteArray("pw\nsecret\n") << false << 1
                                         << QStringLiteral("cannot be reached");
 }
@@ -118,6 +124,53 @@ void TestSyncCli::failuresGiveOneLineAndStatus()
     QCOMPARE(run.status, status);
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+}
+
+void TestSyncCli::passwordInAddressIsNeverStored()
+{
+    TestFolders folders;
+    QVERIFY(makeFolder(folders, {QStringLiteral("Kept")}));
+    QUrl typed = m_server.url();
+    typed.setUserInfo(QStringLiteral("ann:secret"));
+    const CliRun run =
+        runCli({QStringLiteral("sync"), QStringLiteral("--folder"), folders.dataFolder(), QStringLiteral("--user"),
+                QStringLiteral("Ann"), QStringLiteral("--server"), typed.toString()},
+               "pw\nsecret\n");
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    // The user part names the user; the address is kept without it.
+    const QString file = folders.dataFolder() + QStringLiteral("/DCRNUser.mms");
+    IniFile settings(file);
+    QCOMPARE(settings.readString(QStringLiteral("SYNC"), QStringLiteral("SyncServer"), QString()),
+             m_server.url().toString());
+    QCOMPARE(settings.readString(QStringLiteral("SYNC"), QStringLiteral("SyncUser"), QString()), QStringLiteral("ann"));
+    QVERIFY(!TestFolders::readFile(file).contains("secret"));
+}
+
+void TestSyncCli::slowServerEndsByTheDeadline_data()
+{
+    QTest::addColumn<bool>("trickle");
+    QTest::newRow("silent") << false;
+    QTest::newRow("one byte every half second") << true;
+}
+
+void TestSyncCli::slowServerEndsByTheDeadline()
+{
+    QFETCH(bool, trickle);
+    TestFolders folders;
+    QVERIFY(makeFolder(folders, {QStringLiteral("Kept")}));
+    SlowDavServer slow(trickle ? SlowDavServer::Mode::Trickle : SlowDavServer::Mode::Silent);
+    QElapsedTimer clock;
+    clock.start();
+    const CliRun run = runCli({QStringLiteral("sync"), QStringLiteral("--folder"), folders.dataFolder(),
+                               QStringLiteral("--user"), QStringLiteral("Ann"), QStringLiteral("--server"),
+                               slow.url().toString(), QStringLiteral("--server-user"), QStringLiteral("ann"),
+                               QStringLiteral("--timeout"), QStringLiteral("2")},
+                              "pw\nsecret\n");
+    // One request given up after its two seconds, well before the server would finish.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("cannot be reached")), qPrintable(run.err));
+    QCOMPARE(slow.requests(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSyncCli)

@@ -1,4 +1,5 @@
 #include "RadicaleServer.h"
+#include "SlowDavServer.h"
 #include "TestContext.h"
 #include "exchange/ICalResources.h"
 #include "storage/IniFile.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void unencryptedAddressNeedsConsent();
     void syncCommandAsksPasswordAndReports();
     void offlineIsQuiet();
+    void passwordInAddressIsNeverStored();
+    void testConnectionEndsByTheDeadline_data();
+    void testConnectionEndsByTheDeadline();
+    void closingDuringTestDoesNotWait();
 
 private:
     QString settingsText(const char* key)
@@ -188,6 +194,78 @@ void TestSyncWindow::offlineIsQuiet()
     QTRY_VERIFY_WITH_TIMEOUT(
         !sync.isRunning() && sync.status() == QStringLiteral("Offline: the sync server cannot be reached"), 20000);
     QVERIFY(m_context->prompter.messages.isEmpty());
+}
+
+void TestSyncWindow::passwordInAddressIsNeverStored()
+{
+    SyncSettingsPage page(m_context->context);
+    QUrl typed = m_server.url();
+    typed.setUserInfo(QStringLiteral("alice:secret"));
+    page.findChild<QLineEdit*>(QStringLiteral("SyncServer"))->setText(typed.toString());
+    QVERIFY(page.save());
+    QCOMPARE(settingsText("SyncServer"), m_server.url().toString());
+    QCOMPARE(settingsText("SyncUser"), QStringLiteral("alice"));
+    QVERIFY(!TestFolders::readFile(m_context->settings.filePath()).contains("secret"));
+    // The password went where typed passwords go, the field of its own.
+    QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("SyncPassword"))->text(), QStringLiteral("secret"));
+    QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("SyncServer"))->text(), m_server.url().toString());
+}
+
+void TestSyncWindow::testConnectionEndsByTheDeadline_data()
+{
+    QTest::addColumn<bool>("trickle");
+    QTest::newRow("silent") << false;
+    QTest::newRow("one byte every half second") << true;
+}
+
+void TestSyncWindow::testConnectionEndsByTheDeadline()
+{
+    QFETCH(bool, trickle);
+    SlowDavServer slow(trickle ? SlowDavServer::Mode::Trickle : SlowDavServer::Mode::Silent);
+    IniFile(m_context->settings.filePath())
+        .writeString(QStringLiteral("SYNC"), QStringLiteral("SyncTimeoutSeconds"), QStringLiteral("2"));
+    SyncSettingsPage page(m_context->context);
+    page.findChild<QLineEdit*>(QStringLiteral("SyncServer"))->setText(slow.url().toString());
+    page.findChild<QLineEdit*>(QStringLiteral("SyncUser"))->setText(QStringLiteral("alice"));
+    page.findChild<QLineEdit*>(QStringLiteral("SyncPassword"))->setText(QStringLiteral("secret"));
+    // The window's own timer keeps ticking while the test waits on the server.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this, [&] {
+        longestGap = std::max(longestGap, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    beat.start(20);
+    QSignalSpy tested(&page, &SyncSettingsPage::testFinished);
+    clock.start();
+    page.findChild<QPushButton*>(QStringLiteral("SyncTestButton"))->click();
+    QVERIFY(tested.wait(20000));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    const QString result = page.findChild<QLabel*>(QStringLiteral("SyncTestResult"))->text();
+    QVERIFY2(result.contains(QStringLiteral("cannot be reached")), qPrintable(result));
+    QVERIFY(!page.isTesting());
+}
+
+void TestSyncWindow::closingDuringTestDoesNotWait()
+{
+    // The account's deadline is two minutes: only the stop ends the request in time.
+    SlowDavServer silent(SlowDavServer::Mode::Silent);
+    auto page = std::make_unique<SyncSettingsPage>(m_context->context);
+    page->findChild<QLineEdit*>(QStringLiteral("SyncServer"))->setText(silent.url().toString());
+    page->findChild<QLineEdit*>(QStringLiteral("SyncUser"))->setText(QStringLiteral("alice"));
+    page->findChild<QLineEdit*>(QStringLiteral("SyncPassword"))->setText(QStringLiteral("secret"));
+    page->findChild<QPushButton*>(QStringLiteral("SyncTestButton"))->click();
+    QVERIFY(page->isTesting());
+    QTRY_COMPARE_WITH_TIMEOUT(silent.requests(), 1, 10000);
+    QElapsedTimer clock;
+    clock.start();
+    page.reset();
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    // The test's thread dropped its connection and ended instead of waiting for the server.
+    QTRY_COMPARE_WITH_TIMEOUT(silent.openConnections(), 0, 5000);
 }
 
 QTEST_MAIN(TestSyncWindow)
