@@ -5,6 +5,7 @@
 #include "session/QtFolderChooser.h"
 #include "session/StartupProbe.h"
 #include "shared/AppContext.h"
+#include "shared/BusyNotice.h"
 #include "shared/Clock.h"
 #include "shared/Pictures.h"
 #include "shared/PublicFunc.h"
@@ -18,8 +19,12 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 int main(int argc, char* argv[])
 {
+    // Every file the program makes (data folders, backups, exports) is readable by the owner only.
+    ::umask(077);
     // Without TZ the C library reads /etc/localtime again at every local-time conversion, which the calendar
     // makes thousands of times per view; naming the same file keeps it read once.
     if (qEnvironmentVariableIsEmpty("TZ"))
@@ -44,6 +49,8 @@ int main(int argc, char* argv[])
     QtUrlOpener urlOpener;
     UserSettings settings(prompter);
     TDM dm;
+    // A folder another program writes to is waited for, visibly and with Cancel.
+    BusyNotice busyNotice(language);
     AppWindowKit kit(program, language, prompter);
     TPF pf(prompter, kit);
     AppContext context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener};

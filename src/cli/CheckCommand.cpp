@@ -13,7 +13,9 @@ int runCheckCommand(const QStringList& arguments)
     if (const std::optional<int> done =
             Cli::parse(parser, QStringLiteral("check"),
                        QStringLiteral("Runs SQLite's integrity check on the data folder's database and checks that "
-                                      "it holds the tables of a Daycairn database. Needs no password."),
+                                      "it holds exactly the tables, indexes, views and triggers of a Daycairn "
+                                      "database. What a crashed program left is recovered first. Needs no "
+                                      "password."),
                        {Cli::folderOption()}, arguments))
         return *done;
     int status = Cli::Success;
@@ -23,7 +25,7 @@ int runCheckCommand(const QStringList& arguments)
     const QString path = ProgramSettings::databasePath(*folder);
     if (!QFileInfo(path).isFile())
         return Cli::fail(QStringLiteral("no database in %1").arg(*folder), Cli::NoFolder);
-    const BackupError error = Backup::checkDatabase(path);
+    const BackupError error = Backup::checkDatabase(path, Cli::templateDatabase());
     if (!error.ok())
         return Cli::fail(path + QStringLiteral(": ") + error.message(LanguageStrings()), Cli::Failed);
     Cli::say(path + QStringLiteral(": ok"));

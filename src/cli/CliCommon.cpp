@@ -10,25 +10,44 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
-// Longest password line read; anything longer is no password typed by a person.
-constexpr int kMaxPasswordBytes = 4096;
+// How long a command waits for a folder another program writes to: an import of a big file takes a while.
+constexpr qint64 kBusyLimitMs = 10 * 60 * 1000;
+// A terminal hands over at most this many bytes of one line; a longer one was cut by the terminal itself.
+constexpr int kTerminalLineBytes = 4095;
 
-QByteArray readLine(FILE* stream)
+// One line; false when it is longer than Cli::MaxPasswordBytes (the rest of the line is read and dropped).
+bool readLine(FILE* stream, QByteArray* line)
 {
-    QByteArray line;
+    bool whole = true;
     for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
-        if (line.size() < kMaxPasswordBytes)
-            line.append(char(c));
+        if (line->size() <= Cli::MaxPasswordBytes)
+            line->append(char(c));
+        else
+            whole = false;
     }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    if (line->endsWith('\r'))
+        line->chop(1);
+    return whole && line->size() <= Cli::MaxPasswordBytes;
 }
 } // namespace
+
+void Cli::prepareProcess()
+{
+    ::umask(077);
+    TDM::setBusyLimit(kBusyLimitMs);
+}
+
+QString Cli::templateDatabase()
+{
+    return ProgramSettings(ProgramSettings::shippedFolder(QCoreApplication::applicationDirPath()))
+        .templateDatabasePath();
+}
 
 QCommandLineOption Cli::folderOption()
 {
@@ -109,24 +128,44 @@ std::optional<QString> Cli::dataFolder(const QCommandLineParser& parser, int* st
     return cleaned;
 }
 
+bool Cli::readPassword(QString* password)
+{
+    QByteArray line;
+    bool whole = true;
+    if (!::isatty(STDIN_FILENO)) {
+        whole = readLine(stdin, &line);
+    } else {
+        std::fputs("Password: ", stderr);
+        std::fflush(stderr);
+        termios saved{};
+        const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+        if (terminal) {
+            termios silent = saved;
+            silent.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        }
+        whole = readLine(stdin, &line) && line.size() < kTerminalLineBytes;
+        if (terminal)
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!whole) {
+        fail(::isatty(STDIN_FILENO) && line.size() <= MaxPasswordBytes
+                 ? QStringLiteral("the password is too long to be typed on a terminal; give it on standard input")
+                 : QStringLiteral("the password is longer than %1 bytes; nothing was done").arg(MaxPasswordBytes),
+             Usage);
+        return false;
+    }
+    *password = QString::fromUtf8(line);
+    return true;
+}
+
 QString Cli::readPassword()
 {
-    if (!::isatty(STDIN_FILENO))
-        return QString::fromUtf8(readLine(stdin));
-    std::fputs("Password: ", stderr);
-    std::fflush(stderr);
-    termios saved{};
-    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios silent = saved;
-        silent.c_lflag &= ~tcflag_t(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
-    }
-    const QByteArray line = readLine(stdin);
-    if (terminal)
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fputs("\n", stderr);
-    return QString::fromUtf8(line);
+    QString password;
+    if (!readPassword(&password))
+        std::exit(Usage);
+    return password;
 }
 
 bool Cli::passwordMatches(const QString& stored, const QString& password, QString* problem)
@@ -153,7 +192,9 @@ int Cli::openAccount(TDM& dm, const QString& folder, const QString& user)
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("no database in %1").arg(folder), NoFolder);
     if (dm.OpenDatabase(path) != TDM::OpenResult::Opened)
-        return fail(QStringLiteral("cannot open the database: %1").arg(dm.lastError()), Failed);
+        return fail(dm.lastErrorBusy() ? QStringLiteral("the data folder is busy: %1").arg(dm.lastError())
+                                       : QStringLiteral("cannot open the database: %1").arg(dm.lastError()),
+                    Failed);
     dm.OpenQuery(QStringLiteral("SELECT rowid AS RowKey, PWD FROM UserInfo WHERE UserName = ?"), {user});
     if (!dm.DMQuery.isOpen())
         return fail(QStringLiteral("cannot read the account: %1").arg(dm.lastError()), Failed);
@@ -161,7 +202,9 @@ int Cli::openAccount(TDM& dm, const QString& folder, const QString& user)
         dm.DMQuery.close();
         return fail(QStringLiteral("no account %1 in %2").arg(user, folder), Denied);
     }
-    const QString typed = readPassword();
+    QString typed;
+    if (!readPassword(&typed))
+        return Usage;
     qint64 matchedRow = -1;
     bool needsRehash = false;
     QString problem;

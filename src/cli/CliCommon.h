@@ -42,8 +42,20 @@ void say(const QString& line);
 std::optional<QString> dataFolder(const QCommandLineParser& parser, int* status);
 
 /// Reads the password: one line of standard input when it is not a terminal, else asked for on the terminal
-/// with echo off. Never from the command line.
+/// with echo off. Never from the command line. A line too long to be taken whole ends the command with a usage
+/// error that says so.
 QString readPassword();
+/// As readPassword(), but a line too long to be taken whole gives false after telling why.
+bool readPassword(QString* password);
+/// The longest password line taken, in bytes.
+inline constexpr int MaxPasswordBytes = 1 << 20;
+
+/// The template database of the program's shipped files, the source of the layout every data folder holds.
+QString templateDatabase();
+
+/// What every command does first: files it makes are readable by the owner only, and a folder another program
+/// is writing to is waited for as long as that program's longest write.
+void prepareProcess();
 
 /// Opens the folder's database on dm and checks the account's password as the login window does: stored
 /// hashes and legacy plain passwords alike, a plain one replaced by its hash. Returns Success or the status

@@ -21,8 +21,11 @@ int checkBackupAccount(const QString& file, const QString& user)
     if (info.account != user)
         return Cli::fail(QStringLiteral("the backup holds the account %1, not %2").arg(info.account, user),
                          Cli::Denied);
+    QString typed;
+    if (!Cli::readPassword(&typed))
+        return Cli::Usage;
     QString problem;
-    if (!Cli::passwordMatches(info.storedPassword, Cli::readPassword(), &problem))
+    if (!Cli::passwordMatches(info.storedPassword, typed, &problem))
         return Cli::fail(problem.isEmpty() ? QStringLiteral("wrong password for %1").arg(user) : problem, Cli::Denied);
     return Cli::Success;
 }
@@ -64,7 +67,7 @@ int runRestoreCommand(const QStringList& arguments)
         return checked;
     }
 
-    const BackupError error = Backup::restore(file, *folder, dm.nativeHandle(), keepCopy);
+    const BackupError error = Backup::restore(file, *folder, dm.nativeHandle(), keepCopy, Cli::templateDatabase());
     if (!error.ok())
         return Cli::fail(file + QStringLiteral(": ") + error.message(LanguageStrings()), Cli::Failed);
     if (!keepCopy.isEmpty())

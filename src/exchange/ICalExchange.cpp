@@ -14,6 +14,19 @@
 #include <QSet>
 
 namespace {
+// Writes all of bytes; a short write (a disk that takes no more) is tried again, so that the failure that ends
+// it carries the system's reason.
+bool writeAll(QSaveFile& file, const QByteArray& bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -109,7 +122,8 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
         !store.loadSources(sources, error))
         return ICalOutcome::Failed;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: every write reaches the file at once, and a failure is told with its reason, not at commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(error, file.errorString());
         return ICalOutcome::Failed;
     }
@@ -142,7 +156,7 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
         }
         ++m_written;
         if (buffer.size() > 1024 * 1024) {
-            if (file.write(buffer) != buffer.size()) {
+            if (!writeAll(file, buffer)) {
                 fail(error, file.errorString());
                 file.cancelWriting();
                 return ICalOutcome::Failed;
@@ -151,7 +165,7 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
         }
     }
     buffer += ICalWriter::footer();
-    if (file.write(buffer) != buffer.size() || !file.commit()) {
+    if (!writeAll(file, buffer) || !file.commit()) {
         fail(error, file.errorString());
         return ICalOutcome::Failed;
     }

@@ -41,9 +41,11 @@ public:
     BackupStep step()
     {
         return [this](qint64 done, qint64 total) {
-            // Pages counts fit in an int; the bar counts in thousandths so that any size fits.
+            // Pages counts fit in an int; the bar counts in thousandths so that any size fits. A step of unknown
+            // size (the backup's rows being copied) leaves the bar where it is.
             m_dialog.setMaximum(1000);
-            m_dialog.setValue(total > 0 ? int(done * 1000 / total) : 0);
+            if (total > 0)
+                m_dialog.setValue(int(done * 1000 / total));
             QCoreApplication::processEvents();
             return !m_dialog.wasCanceled();
         };
@@ -116,7 +118,7 @@ bool DataBackupCommands::writeBackup(const QString& target, const char* failureK
 void DataBackupCommands::BackupDataClick()
 {
     const QString backups = Backup::backupFolder(dataFolder());
-    QDir().mkpath(backups);
+    Backup::makeBackupFolder(dataFolder());
     const QString suggested = Backup::newBackupPath(backups, QStringLiteral("Daycairn-"), QDateTime::currentDateTime());
     QString target = m_chooseFile(m_window, true, suggested);
     if (target.isEmpty())
@@ -165,7 +167,8 @@ void DataBackupCommands::RestoreDataClick()
     {
         StepProgress progress(m_window, lang.text(QStringLiteral("Lang_Backup_RestoreProgress")));
         progress.setCancelText(lang.text(QStringLiteral("Lang_Public_Cancel")));
-        error = Backup::restore(file, folder, m_context.dm.nativeHandle(), keep, progress.step());
+        error = Backup::restore(file, folder, m_context.dm.nativeHandle(), keep,
+                                m_context.program.templateDatabasePath(), progress.step());
     }
     if (!error.ok()) {
         if (error.kind != BackupError::Kind::Cancelled)
@@ -196,7 +199,7 @@ void DataBackupCommands::backupOnExit()
         std::clamp(ini.readInteger(key(UserKeys::Main), key(UserKeys::MainBackupKeep), UserKeys::MainBackupKeepDefault),
                    1, UserKeys::MainBackupKeepMost);
     const QString backups = Backup::backupFolder(folder);
-    QDir().mkpath(backups);
+    Backup::makeBackupFolder(folder);
     // Older copies go only once the new one is complete.
     if (writeBackup(Backup::newBackupPath(backups, exitPrefix(), QDateTime::currentDateTime()),
                     "Lang_Backup_ExitFailed"))

@@ -27,6 +27,7 @@ constexpr std::array kKeys{
     LanguageKey{"PUBLIC", "Lang_Public_Refresh", "Refresh"},
     LanguageKey{"PUBLIC", "Lang_Public_Confirm", "Confirm"},
     LanguageKey{"PUBLIC", "Lang_Public_Cancel", "Cancel"},
+    LanguageKey{"PUBLIC", "Lang_Public_WaitingForFolder", "Waiting for another program using this data folder..."},
     LanguageKey{"PUBLIC", "Lang_Public_Mon_L", "Monday"},
     LanguageKey{"PUBLIC", "Lang_Public_Tue_L", "Tuesday"},
     LanguageKey{"PUBLIC", "Lang_Public_Wed_L", "Wednesday"},
@@ -383,6 +384,8 @@ constexpr std::array kKeys{
     LanguageKey{"LOGIN", "Lang_Login_DbNewer",
                 "It was made by a newer version of Daycairn. Open it with that version."},
     LanguageKey{"LOGIN", "Lang_Login_DbForeign", "It is not a Daycairn database: a table is missing."},
+    LanguageKey{"LOGIN", "Lang_Login_DbBusy",
+                "Another program is using this data folder and did not finish in time. Try again when it is done."},
     LanguageKey{"LOGIN", "Lang_Login_PwdTooCostly",
                 "The stored password of this account asks for far more memory or time than Daycairn uses, so it was "
                 "not checked. The database may come from another program or may have been altered."},
@@ -778,6 +781,8 @@ constexpr std::array kKeys{
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_Hidden", "The task \"%1\" was saved, but the task list does not show it:"},
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByDate", "its dates lie outside the dates ticked in the filters"},
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByState", "its state is not ticked in the filters"},
+    LanguageKey{"BACKUP", "Lang_Backup_ErrLayout",
+                "The file does not hold exactly the tables of a Daycairn database: it is incomplete or was altered"},
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByPriority", "its priority is not ticked in the filters"},
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByPlan", "the plan filter above the list leaves it out"},
 };

@@ -6,7 +6,11 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::filesystem::path nativePath(const QString& path)
@@ -14,22 +18,42 @@ std::filesystem::path nativePath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-void makeOwnerOnly(const std::filesystem::path& target)
-{
-    std::error_code ignored;
-    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ignored);
-}
-
+// Copies a shipped file into a data folder, readable by the owner only from its first byte.
 bool copyDataFile(const QString& from, const QString& to, bool replace, std::error_code& error)
 {
-    namespace fs = std::filesystem;
-    const fs::path target = nativePath(to);
-    if (!fs::copy_file(nativePath(from), target,
-                       replace ? fs::copy_options::overwrite_existing : fs::copy_options::none, error))
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) {
+        error = std::error_code(errno, std::generic_category());
         return false;
-    makeOwnerOnly(target);
-    return true;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    const int target = ::open(QFile::encodeName(to).constData(), flags, 0600);
+    if (target < 0) {
+        error = std::error_code(errno, std::generic_category());
+        ::close(source);
+        return false;
+    }
+    // A replaced file keeps no wider mode than a new one.
+    bool ok = ::fchmod(target, 0600) == 0;
+    char buffer[64 * 1024];
+    for (ssize_t got = 1; ok && got > 0;) {
+        got = ::read(source, buffer, sizeof buffer);
+        ok = got >= 0;
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(target, buffer + done, size_t(got - done));
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+    }
+    ok = ok && ::fsync(target) == 0;
+    if (!ok)
+        error = std::error_code(errno ? errno : EIO, std::generic_category());
+    ::close(source);
+    if (::close(target) != 0 && ok) {
+        error = std::error_code(errno, std::generic_category());
+        ok = false;
+    }
+    return ok;
 }
 
 void removeFile(const std::filesystem::path& path)
@@ -82,6 +106,8 @@ CreateResult create(TDM& dm, const ProgramSettings& program, const QString& data
     auto undo = [&] {
         dm.CloseDatabase();
         removeFile(database);
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            removeFile(nativePath(databasePath + QLatin1String(suffix)));
         removeFile(pending);
     };
 

@@ -30,10 +30,12 @@ bool isBlank(const QString& text)
 }
 
 // Why a data folder's database cannot be used, from the data module's own words.
-QString databaseMessage(const LanguageStrings& lang, const QString& path, const QString& error)
+QString databaseMessage(const LanguageStrings& lang, const QString& path, const QString& error, bool busy)
 {
     QString reason;
-    if (error.contains(QLatin1String("newer version")))
+    if (busy)
+        reason = lang.text(QStringLiteral("Lang_Login_DbBusy"));
+    else if (error.contains(QLatin1String("newer version")))
         reason = lang.text(QStringLiteral("Lang_Login_DbNewer"));
     else if (error.contains(QLatin1String("(no table")))
         reason = lang.text(QStringLiteral("Lang_Login_DbForeign"));
@@ -218,7 +220,7 @@ bool TFormLogin::RefreshAccount()
         m_ui->RzButtonNewuser->hide();
         m_ui->CBUser->clear();
         m_ui->EditPassword->clear();
-        m_context.prompter.warning(databaseMessage(m_context.language, path, problem));
+        m_context.prompter.warning(databaseMessage(m_context.language, path, problem, m_context.dm.lastErrorBusy()));
         return false;
     }
     if (account.isEmpty()) {
@@ -317,7 +319,7 @@ void TFormLogin::RzButtonLoginClick()
     auto cannotOpen = [&](const QString& error) {
         if (!keepConnection)
             dm.CloseDatabase();
-        m_context.prompter.warning(databaseMessage(lang, path, error));
+        m_context.prompter.warning(databaseMessage(lang, path, error, dm.lastErrorBusy()));
     };
     if (!keepConnection && dm.OpenDatabase(path) != TDM::OpenResult::Opened) {
         cannotOpen(dm.lastError());

@@ -24,6 +24,7 @@ struct BackupError
         NoAccount,      ///< the backup holds no readable account row
         SettingsBroken, ///< the settings part cannot be read as a settings file
         Busy,           ///< the database stayed locked by another program for too long
+        Layout,         ///< the database does not hold exactly this program's tables, indexes, views and triggers
     };
     Kind kind = Kind::None;
     QString detail;
@@ -60,6 +61,18 @@ inline constexpr char Suffix[] = ".dcbak";
 /// The tables every Daycairn database holds.
 QStringList expectedTables();
 
+/// One entry of a database's schema (sqlite_master).
+struct SchemaEntry
+{
+    QString type, name, table, sql;
+    bool operator==(const SchemaEntry&) const = default;
+};
+/// The schema this program gives a data folder's database: a copy of the template database at templatePath,
+/// brought to the current layout. Empty, with the reason in error, when the template cannot be read.
+QList<SchemaEntry> programSchema(const QString& templatePath, QString* error);
+/// What differs between a database's schema and the program's (a few entries), empty when they are the same.
+QString schemaDifference(const QList<SchemaEntry>& actual, const QList<SchemaEntry>& expected);
+
 /// Copies the database open on source and the settings file at settingsPath (absent is allowed) into
 /// target, replacing an existing file only when the copy is complete. Writes by other connections to the
 /// source restart the copy; it then copies in larger steps so that it ends.
@@ -69,16 +82,26 @@ BackupError write(sqlite3* source, const QString& settingsPath, const QString& t
 /// readable account row and the settings part.
 BackupError inspect(const QString& file, BackupInfo* info = nullptr);
 
-/// Checks a database file of a data folder: SQLite's integrity check and the expected tables.
-BackupError checkDatabase(const QString& databasePath);
+/// Checks a database file of a data folder: SQLite's integrity check, then its schema brought to the current
+/// layout (inside a transaction that is rolled back) against the program's, from the template at templatePath.
+/// Opens the file for writing, so that what a crashed program left is recovered first.
+BackupError checkDatabase(const QString& databasePath, const QString& templatePath);
 
 /// Replaces the database of dataFolder (open on destination, or nullptr when the folder has none yet) and
-/// its settings file with the contents of a backup that inspect() accepted. What was there before is kept
-/// first as a backup at keepCopy (none is made when the folder has no database). The database is replaced
-/// in one transaction of destination, so other connections see the old rows or the new ones; the settings
-/// file is written beside and renamed into place.
+/// its settings file with the contents of a backup that inspect() accepted. The backup's rows go first into a
+/// compacted copy beside the database, brought to the current layout, whose schema must be exactly the program's
+/// (from the template at templatePath); nothing changes otherwise. What was there before is kept as a backup at
+/// keepCopy (none is made when the folder has no database). The database is replaced in one transaction of
+/// destination, so other connections see the old rows or the new ones; the settings file is written beside and
+/// renamed into place. Every file made is readable by the owner only.
 BackupError restore(const QString& file, const QString& dataFolder, sqlite3* destination, const QString& keepCopy,
-                    const BackupStep& step = {});
+                    const QString& templatePath, const BackupStep& step = {});
+
+/// Removes what a backup or restore cut short left in dataFolder and its Backups folder: hidden ".part" copies
+/// no running program holds, and their journal and log files.
+void removeLeftovers(const QString& dataFolder);
+/// Makes the Backups folder of dataFolder, readable by the owner only; false when it cannot be made.
+bool makeBackupFolder(const QString& dataFolder);
 
 /// The folder of a data folder's backups: "Backups" inside it, beside the database and settings file.
 QString backupFolder(const QString& dataFolder);

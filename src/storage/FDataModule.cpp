@@ -1,5 +1,6 @@
 #include "storage/FDataModule.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
@@ -7,12 +8,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 
+#include "storage/Backup.h"
 #include "storage/DateText.h"
+#include "storage/ProgramSettings.h"
 #include "storage/SearchIndex.h"
 
 Q_LOGGING_CATEGORY(lcSql, "daycairn.sql", QtInfoMsg)
@@ -61,6 +66,52 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 QString sqliteError(sqlite3* handle)
 {
     return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+std::atomic<qint64> s_busyLimitMs{60000};
+std::atomic<QThread*> s_noticeThread{nullptr};
+TDM::BusyNotice s_notice; // set and used on s_noticeThread only
+
+// The last statement of the connection failed on another program's lock (not on the file's content).
+bool failedBusy(sqlite3* handle)
+{
+    const int code = handle ? sqlite3_errcode(handle) & 0xff : SQLITE_OK;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QString busyText(const QString& engineText)
+{
+    return QStringLiteral("another program is using the data folder (%1)").arg(engineText);
+}
+
+// Writing transactions take the write lock when they begin, so that a read inside them never meets a newer
+// version of the file that would make the first write fail without waiting.
+bool beginImmediate(QSqlDatabase& db, QString* error, bool* busy)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle) {
+        const bool began = db.transaction();
+        if (!began)
+            *error = errorText(db.lastError());
+        return began;
+    }
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    *busy = failedBusy(handle);
+    *error = *busy ? busyText(sqliteError(handle)) : sqliteError(handle);
+    return false;
+}
+
+// True unless the statement only reads; one that cannot be prepared counts as writing, its run tells why.
+bool statementWrites(sqlite3* handle, const QString& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &statement, nullptr) != SQLITE_OK)
+        return true;
+    const bool writes = statement && !sqlite3_stmt_readonly(statement);
+    sqlite3_finalize(statement);
+    return writes;
 }
 } // namespace
 
@@ -405,14 +456,22 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
     if (!QFileInfo(path).isFile())
         return OpenResult::NoFile;
     CloseDatabase();
+    m_lastBusy = false;
+    // What a backup or restore cut short left in a data folder goes before anything else reads the folder.
+    const QFileInfo file(path);
+    if (file.fileName() == QFileInfo(ProgramSettings::databasePath(file.absolutePath())).fileName())
+        Backup::removeLeftovers(file.absolutePath());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (!db.open()) {
             m_lastError = errorText(db.lastError());
         } else {
-            // SQLite opens any file lazily: the first read tells a database from other bytes.
+            sqlite3* handle = sqliteHandle(db);
+            if (handle)
+                sqlite3_busy_handler(handle, &TDM::busyWait, this);
+            // SQLite opens any file lazily: the first read tells a database from other bytes, and a lock held by
+            // another program from both.
             QSqlQuery q(db);
             QStringList tables;
             int version = -1;
@@ -425,7 +484,10 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
                 // A damaged page of the table list ends the reading early: the file is damaged, not foreign.
                 listed = !q.lastError().isValid();
             }
-            if (version < 0 || !listed) {
+            if ((version < 0 || !listed) && failedBusy(handle)) {
+                m_lastBusy = true;
+                m_lastError = QStringLiteral("%1: %2").arg(path, busyText(errorText(q.lastError())));
+            } else if (version < 0 || !listed) {
                 m_lastError = QStringLiteral("%1 is not a database: %2").arg(path, errorText(q.lastError()));
             } else if (version > SchemaVersion) {
                 m_lastError = QStringLiteral("%1 was made by a newer version of Daycairn").arg(path);
@@ -437,8 +499,20 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
                 }
                 q.finish();
                 QString upgradeError;
-                if (m_lastError.isEmpty() && !SchemaUpgrade::upgrade(db, version, &upgradeError))
-                    m_lastError = QStringLiteral("%1 could not be brought up to date: %2").arg(path, upgradeError);
+                if (m_lastError.isEmpty() && !SchemaUpgrade::upgrade(db, version, &upgradeError)) {
+                    m_lastBusy = failedBusy(handle);
+                    m_lastError = QStringLiteral("%1 could not be brought up to date: %2")
+                                      .arg(path, m_lastBusy ? busyText(upgradeError) : upgradeError);
+                }
+                // Write-ahead logging lets readers and one writer of several programs work side by side; a file
+                // left as it was by a failed upgrade keeps its mode too. A file that cannot take it (a read-only
+                // folder) stays in the mode it has.
+                if (m_lastError.isEmpty() && !q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
+                    failedBusy(handle)) {
+                    m_lastBusy = true;
+                    m_lastError = QStringLiteral("%1: %2").arg(path, busyText(errorText(q.lastError())));
+                }
+                q.finish();
             }
         }
     }
@@ -451,9 +525,59 @@ TDM::OpenResult TDM::OpenDatabase(const QString& path)
     return OpenResult::Opened;
 }
 
+void TDM::setBusyLimit(qint64 milliseconds)
+{
+    s_busyLimitMs = milliseconds;
+}
+
+void TDM::setBusyNotice(BusyNotice notice)
+{
+    s_notice = std::move(notice);
+    s_noticeThread = s_notice ? QThread::currentThread() : nullptr;
+}
+
+void TDM::waitWhenBusy(sqlite3* handle)
+{
+    if (handle)
+        sqlite3_busy_handler(handle, &TDM::busyWait, nullptr);
+}
+
+int TDM::busyWait(void* context, int count)
+{
+    // One wait is the calls for one lock, numbered from 0 by the engine.
+    thread_local QElapsedTimer since;
+    if (count == 0 || !since.isValid())
+        since.start();
+    const qint64 waited = since.elapsed();
+    const bool notice = s_noticeThread.load() == QThread::currentThread() && s_notice;
+    if (notice && waited >= 1000) {
+        auto* dm = static_cast<TDM*>(context);
+        if (dm)
+            dm->m_inNotice = true;
+        const bool goOn = s_notice(waited);
+        if (dm)
+            dm->m_inNotice = false;
+        if (!goOn)
+            return 0;
+    } else if (!notice && waited >= s_busyLimitMs.load()) {
+        return 0;
+    }
+    sqlite3_sleep(count < 4 ? 5 : 40);
+    return 1;
+}
+
+bool TDM::usable()
+{
+    if (!m_inNotice)
+        return true;
+    m_lastBusy = true;
+    m_lastError = busyText(QStringLiteral("waiting"));
+    return false;
+}
+
 qint64 TDM::changeStamp() const
 {
-    if (!isConnected())
+    if (!isConnected() || m_inNotice)
         return -1;
     sqlite3* handle = sqliteHandle(QSqlDatabase::database(m_connectionName, false));
     if (!handle)
@@ -471,7 +595,7 @@ qint64 TDM::changeStamp() const
 
 sqlite3* TDM::nativeHandle() const
 {
-    return isConnected() ? sqliteHandle(QSqlDatabase::database(m_connectionName, false)) : nullptr;
+    return isConnected() && !m_inNotice ? sqliteHandle(QSqlDatabase::database(m_connectionName, false)) : nullptr;
 }
 
 void TDM::closeDataSets()
@@ -540,7 +664,7 @@ QString TDM::NewGuid()
 QStringList TDM::tableFields(const QString& table) const
 {
     QStringList fields;
-    if (!kTables.contains(table) || !isConnected())
+    if (!kTables.contains(table) || !isConnected() || m_inNotice)
         return fields;
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     if (q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
@@ -568,16 +692,19 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
         return false;
     }
 
+    if (!usable())
+        return false;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    const bool own = m_depth == 0;
-    if (!own && m_workFailed) {
+    // Inside a scope that failed already (its lock was not had, say), the first failure stays the one told.
+    if (m_depth > 0 && m_workFailed) {
         m_lastError = m_workError;
         return false;
     }
-    if (own && !db.transaction()) {
-        m_lastError = errorText(db.lastError());
+    m_lastBusy = false;
+    // A statement that only reads needs no transaction; one that writes has one of its own, begun with the lock.
+    const bool own = m_depth == 0 && statementWrites(sqliteHandle(db), statement);
+    if (own && !beginImmediate(db, &m_lastError, &m_lastBusy))
         return false;
-    }
     bool ok = false;
     int changed = 0;
     QString error;
@@ -630,9 +757,12 @@ bool TDM::run(DataSet* target, const QString& sql, const QVariantList& params, i
         ok = db.commit();
     if (!ok) {
         m_lastError = error.isEmpty() ? errorText(db.lastError()) : error;
+        m_lastBusy = failedBusy(sqliteHandle(db));
+        if (m_lastBusy)
+            m_lastError = busyText(m_lastError);
         if (own) {
             db.rollback();
-        } else {
+        } else if (m_depth > 0) {
             m_workFailed = true;
             m_workError = m_lastError;
         }
@@ -711,11 +841,12 @@ bool TDM::beginWork()
     m_workError.clear();
     if (!isConnected()) {
         m_workError = QStringLiteral("not connected to a database");
-    } else {
+    } else if (usable()) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        m_workBegan = db.transaction();
-        if (!m_workBegan)
-            m_workError = errorText(db.lastError());
+        m_lastBusy = false;
+        m_workBegan = beginImmediate(db, &m_workError, &m_lastBusy);
+    } else {
+        m_workError = m_lastError;
     }
     m_workFailed = !m_workBegan;
     if (m_workFailed)
@@ -741,7 +872,8 @@ bool TDM::endWork(bool commit)
             ok = false;
         if (ok && !db.commit()) {
             ok = false;
-            m_workError = errorText(db.lastError());
+            m_lastBusy = failedBusy(sqliteHandle(db));
+            m_workError = m_lastBusy ? busyText(errorText(db.lastError())) : errorText(db.lastError());
         }
         if (!ok)
             db.rollback();

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -97,8 +98,9 @@ public:
     explicit TDM(QObject* parent = nullptr);
     ~TDM() override;
 
-    /// Connects to the database file at path. A path where no file exists changes nothing (NoFile).
-    /// A file that cannot be opened or is not a Daycairn database leaves the connection closed (Failed).
+    /// Connects to the database file at path in write-ahead-log mode. A path where no file exists changes nothing
+    /// (NoFile). A file that cannot be opened or is not a Daycairn database leaves the connection closed (Failed);
+    /// lastErrorBusy() then tells a file another program kept locked from a damaged one.
     OpenResult OpenDatabase(const QString& path);
     /// Disconnects; every data set is closed.
     void CloseDatabase();
@@ -119,6 +121,18 @@ public:
 
     /// Text of the last failure of this module.
     const QString& lastError() const { return m_lastError; }
+    /// True when the last failure was a lock another program held past the wait, not a fault of the file.
+    bool lastErrorBusy() const { return m_lastBusy; }
+
+    /// How long a statement waits for a lock another program holds before it fails as busy; a minute unless set.
+    static void setBusyLimit(qint64 milliseconds);
+    /// Called about every 50 ms while a statement of the calling thread has waited for another program for more
+    /// than a second, with the time waited; it may show that and let events run. False gives up at once; while a
+    /// notice is set the wait has no limit of its own. nullptr removes it.
+    using BusyNotice = std::function<bool(qint64 waitedMs)>;
+    static void setBusyNotice(BusyNotice notice);
+    /// Makes a connection of the engine's own wait for other programs as the data module's do.
+    static void waitWhenBusy(sqlite3* handle);
     /// A number that changes whenever rows may have changed since it was last taken: a write through this
     /// module, a commit by another connection to the same file, or a new connection. -1 when disconnected.
     qint64 changeStamp() const;
@@ -166,10 +180,16 @@ private:
     bool endWork(bool commit);
     bool run(DataSet* target, const QString& sql, const QVariantList& params, int* affected);
     void closeDataSets();
+    /// False, with the reason told, while a busy notice of this connection lets events run: the engine forbids
+    /// using a connection from inside its own wait.
+    bool usable();
+    static int busyWait(void* context, int count);
 
     QString m_connectionName;
     QString m_path;
     QString m_lastError;
+    bool m_lastBusy = false;
+    bool m_inNotice = false;   // a busy notice of this connection is letting events run
     qint64 m_connections = 0;  // connections made so far
     int m_depth = 0;           // open Transaction scopes
     bool m_workBegan = false;  // the outermost scope began a database transaction

@@ -153,8 +153,11 @@ bool IniFile::save()
     }
     const bool existed = QFile::exists(m_path);
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !file.commit()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // A new file is readable by the owner only before its first byte is written.
+    if (opened && !existed)
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!opened || file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.commit()) {
         m_lastError = file.errorString();
         return false;
     }

@@ -102,9 +102,8 @@ ProgramSettings ProgramSettings::locate(const QString& executableFolder, const Q
 {
     if (!isWritable)
         isWritable = fileSystemSaysWritable;
-    const QString installed = QDir::cleanPath(executableFolder + QStringLiteral("/../share/daycairn"));
-    const bool beside = hasShippedFiles(executableFolder) || !hasShippedFiles(installed);
-    ProgramSettings program(beside ? executableFolder : installed);
+    const bool beside = shippedFolder(executableFolder) == executableFolder;
+    ProgramSettings program(shippedFolder(executableFolder));
     if (beside && isWritable(program.m_programFolder) &&
         (!QFileInfo::exists(program.m_settingsFile) || isWritable(program.m_settingsFile)))
         return program;
@@ -113,6 +112,12 @@ ProgramSettings ProgramSettings::locate(const QString& executableFolder, const Q
     // A failure here comes back with the first write, which reports it.
     program.prepareSettingsFile();
     return program;
+}
+
+QString ProgramSettings::shippedFolder(const QString& executableFolder)
+{
+    const QString installed = QDir::cleanPath(executableFolder + QStringLiteral("/../share/daycairn"));
+    return hasShippedFiles(executableFolder) || !hasShippedFiles(installed) ? executableFolder : installed;
 }
 
 QString ProgramSettings::defaultSettingsPath() const

@@ -20,6 +20,8 @@ public:
     /// belongs to the package manager, even for root.
     static ProgramSettings locate(const QString& executableFolder, const QString& configFolder,
                                   WritableCheck isWritable = nullptr);
+    /// The folder of the shipped files for an executable in executableFolder: beside it, or installed.
+    static QString shippedFolder(const QString& executableFolder);
 
     /// The program folder with a trailing "/".
     const QString& programFolder() const { return m_programFolder; }

@@ -3,6 +3,7 @@
 #include "mainwindow/DataBackupCommands.h"
 #include "options/ConfigForm.h"
 #include "session/Account.h"
+#include "shared/BusyNotice.h"
 #include "storage/Backup.h"
 #include "storage/IniFile.h"
 #include "storage/UserSettingsKeys.h"
@@ -10,10 +11,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 class TestBackupCommands final : public QObject
 {
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void backupOnExitKeepsTheNewestCopies_data();
     void backupOnExitKeepsTheNewestCopies();
     void optionsWindowSavesTheExitBackup();
+    void saveWaitsForAnotherProgramVisibly_data();
+    void saveWaitsForAnotherProgramVisibly();
 
 private:
     int taskCount();
@@ -193,6 +198,51 @@ void TestBackupCommands::optionsWindowSavesTheExitBackup()
     const IniFile ini(m_t->settings.filePath());
     QCOMPARE(ini.readBool(QLatin1String(UserKeys::Main), QLatin1String(UserKeys::MainBackupOnExit), false), true);
     QCOMPARE(ini.readInteger(QLatin1String(UserKeys::Main), QLatin1String(UserKeys::MainBackupKeep), 0), 7);
+}
+
+void TestBackupCommands::saveWaitsForAnotherProgramVisibly_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("the other program ends its write") << false;
+    QTest::newRow("the user cancels") << true;
+}
+
+// Another connection holds the write lock (as an import from the command line does): the program's save waits,
+// says so after a second with Cancel, and either lands once the lock is free or fails as busy when cancelled.
+void TestBackupCommands::saveWaitsForAnotherProgramVisibly()
+{
+    QFETCH(bool, cancel);
+    BusyNotice notice(m_t->language);
+    TDM other;
+    QCOMPARE(other.OpenDatabase(ProgramSettings::databasePath(folder())), TDM::OpenResult::Opened);
+    auto lock = std::make_unique<TDM::Transaction>(other);
+    QVERIFY(lock->ok());
+    other.ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle) VALUES (?, 'other')"), {TDM::NewGuid()});
+
+    QString shownText;
+    bool tried = false;
+    QTimer::singleShot(1500, this, [&] {
+        if (QProgressDialog* dialog = notice.dialog()) {
+            shownText = dialog->labelText();
+            tried = true;
+            if (cancel)
+                dialog->cancel();
+        }
+        // The statement of this program refuses to run from inside its own wait.
+        QVERIFY(m_t->dm.nativeHandle() == nullptr);
+        if (!cancel)
+            QVERIFY(lock->commit());
+    });
+    const bool saved = addTask(QStringLiteral("mine"));
+    QVERIFY(tried);
+    QCOMPARE(shownText, QStringLiteral("Waiting for another program using this data folder..."));
+    QCOMPARE(saved, !cancel);
+    QCOMPARE(m_t->dm.lastErrorBusy(), cancel);
+    lock.reset();
+    QTRY_VERIFY(notice.dialog() == nullptr);
+    m_t->dm.OpenQuery(QStringLiteral("SELECT TaskTitle FROM TTask ORDER BY TaskTitle"));
+    QCOMPARE(m_t->dm.DMQuery.recordCount(), cancel ? 0 : 2);
+    m_t->dm.DMQuery.close();
 }
 
 QTEST_MAIN(TestBackupCommands)

@@ -9,8 +9,12 @@
 #include "storage/ProgramSettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
 
 class TestCli final : public QObject
 {
@@ -31,6 +35,10 @@ private Q_SLOTS:
     void check_data();
     void check();
     void backupWhileTheProgramWrites();
+    void passwordsAreTakenWholeOrRefused_data();
+    void passwordsAreTakenWholeOrRefused();
+    void exportIsPrivateAndTellsWhyItFailed();
+    void processesSideBySideWaitForEachOther();
 
 private:
     bool addTask(const QString& title, int bodyBytes = 0);
@@ -121,14 +129,15 @@ void TestCli::exitStatuses()
         argument.replace(QStringLiteral("@folder"), folder());
         argument.replace(QStringLiteral("@backup"), m_folders->programFolder() + QStringLiteral("out.dcbak"));
     }
-    const QByteArray database = TestFolders::readFile(ProgramSettings::databasePath(folder()));
+    // Another connection's commit moves the data version; taking the log into the file does not.
+    const qint64 stamp = m_dm->changeStamp();
     const CliRun run = runCli(arguments, input);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
     QVERIFY(run.err.startsWith(QLatin1String("daycairn-cli: ")));
     QVERIFY(!QFileInfo::exists(m_folders->programFolder() + QStringLiteral("out.dcbak")));
-    QCOMPARE(TestFolders::readFile(ProgramSettings::databasePath(folder())), database);
+    QCOMPARE(m_dm->changeStamp(), stamp);
     QVERIFY(!QFileInfo::exists(folder() + QStringLiteral("/Backups")));
 }
 
@@ -294,6 +303,8 @@ void TestCli::check_data()
     QTest::newRow("page overwritten") << "page" << 1 << "The file is damaged";
     QTest::newRow("not a database") << "bytes" << 1 << "is not a Daycairn backup";
     QTest::newRow("table missing") << "table" << 1 << "no table TPlan";
+    QTest::newRow("extra trigger") << "trigger" << 1 << "an extra trigger Wipe";
+    QTest::newRow("older layout") << "older" << 0 << "";
 }
 
 void TestCli::check()
@@ -307,8 +318,16 @@ void TestCli::check()
     if (damage == QLatin1String("table")) {
         m_dm->ExecSql(QStringLiteral("DROP TABLE TPlan"));
         QVERIFY2(m_dm->lastError().isEmpty(), qPrintable(m_dm->lastError()));
+    } else if (damage == QLatin1String("trigger")) {
+        m_dm->ExecSql(QStringLiteral("CREATE TRIGGER Wipe AFTER INSERT ON TTask BEGIN DELETE FROM TPlan; END"));
+        QVERIFY2(m_dm->lastError().isEmpty(), qPrintable(m_dm->lastError()));
     }
     m_dm->CloseDatabase();
+    if (damage == QLatin1String("older")) {
+        // A file of the first layout: check judges it as the next login will make it, and leaves it as it is.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(TestFolders::writeFirstLayout(path));
+    }
     QByteArray bytes = TestFolders::readFile(path);
     if (damage == QLatin1String("page")) {
         // The last pages hold the task rows: overwrite one of them with bytes that are no b-tree page.
@@ -322,6 +341,9 @@ void TestCli::check()
     QCOMPARE(run.status, status);
     if (status == 0) {
         QCOMPARE(run.out.trimmed(), path + QStringLiteral(": ok"));
+        // The layout version, at byte 60 of the header, is still the first.
+        if (damage == QLatin1String("older"))
+            QCOMPARE(TestFolders::readFile(path).mid(60, 4), QByteArray("\0\0\0\1", 4));
     } else {
         QVERIFY2(run.err.contains(reason), qPrintable(run.err));
         QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
@@ -360,6 +382,141 @@ void TestCli::backupWhileTheProgramWrites()
                                   "secret\n");
     QCOMPARE(checked.status, 0);
     QCOMPARE(titles().filter(QStringLiteral("base ")).size(), 60);
+}
+
+void TestCli::passwordsAreTakenWholeOrRefused_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    // Longer than a terminal line: the program takes such a password, so the command line does too.
+    QTest::newRow("5,000 bytes") << 5000 << 0 << "";
+    QTest::newRow("beyond the bound") << (2 << 20) << 2 << "the password is longer than 1048576 bytes";
+}
+
+void TestCli::passwordsAreTakenWholeOrRefused()
+{
+    QFETCH(int, bytes);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    const QString password = QString(bytes, QLatin1Char('p'));
+    QCOMPARE(m_dm->ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ?"), {PasswordHash::hash(password)}), 1);
+    // The same password cut at 4,096 bytes is no password of this account.
+    QCOMPARE(runCli({QStringLiteral("search"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+                     QStringLiteral("Ann"), QStringLiteral("x")},
+                    password.left(4096).toUtf8() + '\n')
+                 .status,
+             3);
+    const CliRun run = runCli({QStringLiteral("search"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+                               QStringLiteral("Ann"), QStringLiteral("x")},
+                              password.toUtf8() + '\n');
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+}
+
+// An export is the user's data: readable by the owner only. A disk that takes no more makes it fail with the
+// system's reason, and no part of a file is left.
+void TestCli::exportIsPrivateAndTellsWhyItFailed()
+{
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(addTask(QStringLiteral("task %1").arg(i), 64 * 1024));
+    const QString file = m_folders->programFolder() + QStringLiteral("out.ics");
+    const QStringList arguments{
+        QStringLiteral("export"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+        QStringLiteral("Ann"),    QStringLiteral("--output"), file};
+    ::umask(022);
+    CliRun run = runCli(arguments, "secret\n");
+    QCOMPARE(run.status, 0);
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), 0600);
+    QVERIFY(QFile::remove(file));
+
+    // A file size limit stands in for a full disk: the write fails with the system's reason either way. The
+    // database's log starts empty, so that only the export outgrows the limit.
+    m_dm->CloseDatabase();
+    QProcess shell;
+    const QStringList limited{QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; ulimit -f 512; exec \"$0\" \"$@\""),
+                              QStringLiteral(DAYCAIRN_CLI)};
+    shell.start(QStringLiteral("/bin/sh"), limited + arguments);
+    QVERIFY(shell.waitForStarted());
+    shell.write("secret\n");
+    shell.closeWriteChannel();
+    QVERIFY(shell.waitForFinished(60000));
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    QCOMPARE(shell.exitCode(), 1);
+    QVERIFY2(err.contains(QLatin1String("File too large")), qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("Unknown error")), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+// The command line and the program on one folder at once: a long import holds the write lock while the program
+// saves, a second import, a backup, a search and a check run beside it. Each waits and succeeds; nothing is
+// called damaged.
+void TestCli::processesSideBySideWaitForEachOther()
+{
+    QByteArray big = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n";
+    const QByteArray text(2000, 'b');
+    for (int i = 0; i < 6000; ++i)
+        big += "BEGIN:VTODO\r\nUID:big-" + QByteArray::number(i) + "\r\nSUMMARY:Imported " + QByteArray::number(i) +
+               "\r\nDESCRIPTION:" + text + "\r\nEND:VTODO\r\n";
+    big += "END:VCALENDAR\r\n";
+    const QString bigFile = m_folders->programFolder() + QStringLiteral("big.ics");
+    TestFolders::writeFile(bigFile, big);
+    const QString smallFile = m_folders->programFolder() + QStringLiteral("small.ics");
+    TestFolders::writeFile(smallFile, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VTODO\r\n"
+                                      "UID:small-1\r\nSUMMARY:Second import\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    const QStringList account{QStringLiteral("--folder"), folder(), QStringLiteral("--user"), QStringLiteral("Ann")};
+    auto start = [](QProcess& process, const QStringList& arguments) {
+        process.start(QStringLiteral(DAYCAIRN_CLI), arguments);
+        QVERIFY(process.waitForStarted());
+        process.write("secret\n");
+        process.closeWriteChannel();
+    };
+
+    QProcess longImport;
+    start(longImport, QStringList{QStringLiteral("import")} + account + QStringList{bigFile});
+    QThread::msleep(300);
+    QProcess secondImport;
+    QProcess backup;
+    QProcess search;
+    QProcess check;
+    start(secondImport, QStringList{QStringLiteral("import")} + account + QStringList{smallFile});
+    start(backup, QStringList{QStringLiteral("backup"), QStringLiteral("--output"),
+                              m_folders->programFolder() + QStringLiteral("side.dcbak")} +
+                      account);
+    start(search, QStringList{QStringLiteral("search")} + account + QStringList{QStringLiteral("Imported")});
+    check.start(QStringLiteral(DAYCAIRN_CLI), {QStringLiteral("check"), QStringLiteral("--folder"), folder()});
+
+    int saves = 0;
+    qint64 longestSave = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (longImport.state() != QProcess::NotRunning) {
+        QElapsedTimer save;
+        save.start();
+        QVERIFY2(addTask(QStringLiteral("saved %1").arg(saves)), qPrintable(m_dm->lastError()));
+        longestSave = std::max(longestSave, save.elapsed());
+        ++saves;
+        longImport.waitForFinished(20);
+    }
+    for (QProcess* process : {&longImport, &secondImport, &backup, &search, &check}) {
+        QVERIFY2(process->state() == QProcess::NotRunning || process->waitForFinished(120000),
+                 qPrintable(process->arguments().join(u' ')));
+        const QString err = QString::fromUtf8(process->readAllStandardError());
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                 qPrintable(process->arguments().join(u' ') + QStringLiteral(": ") + err));
+        QVERIFY2(!err.contains(QLatin1String("damaged")) && !err.contains(QLatin1String("not a database")),
+                 qPrintable(err));
+    }
+    qInfo("import of %d tasks: %lld ms; %d saves beside it, the longest waited %lld ms", 6000, clock.elapsed(), saves,
+          longestSave);
+    QVERIFY(saves > 0);
+    QCOMPARE(titles().filter(QStringLiteral("saved ")).size(), saves);
+    QCOMPARE(titles().filter(QStringLiteral("Imported ")).size(), 6000);
+    QCOMPARE(titles().filter(QStringLiteral("Second import")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

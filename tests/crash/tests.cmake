@@ -4,5 +4,6 @@ set_target_properties(crashwriter PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BI
 target_link_libraries(crashwriter PRIVATE daycairn_gui)
 
 daycairn_add_test(tst_crashsafety ${CMAKE_CURRENT_LIST_DIR}/tst_crashsafety.cpp ${CMAKE_CURRENT_LIST_DIR}/CrashActions.h)
-target_compile_definitions(tst_crashsafety PRIVATE CRASH_WRITER="$<TARGET_FILE:crashwriter>")
-add_dependencies(tst_crashsafety crashwriter)
+target_compile_definitions(tst_crashsafety PRIVATE CRASH_WRITER="$<TARGET_FILE:crashwriter>"
+                                                   DAYCAIRN_CLI="$<TARGET_FILE:daycairn-cli>")
+add_dependencies(tst_crashsafety crashwriter daycairn-cli)

@@ -1,6 +1,7 @@
 // Kills the crash writer (kill -9) at random moments of its task saves, series saves and settings writes,
-// and checks after each kill that the database is sound, the settings file reads, and every action the
-// writer reported as done is wholly there while the one it was doing is wholly there or wholly absent.
+// and checks after each kill that `daycairn-cli check` finds the database sound as the writer left it (log
+// files beside), the settings file reads, and every action the writer reported as done is wholly there while
+// the one it was doing is wholly there or wholly absent.
 #include "CrashActions.h"
 #include "TestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "storage/IniFile.h"
 #include "storage/ProgramSettings.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -88,6 +90,7 @@ void CrashSafetyTest::killedWriterLeavesWholeActions()
     QRandomGenerator random(20240613);
     int next = 0;
     int killedInsideAction = 0;
+    int killedWithLog = 0;
     for (int kill = 0; kill < Kills; ++kill) {
         QProcess writer;
         writer.start(QStringLiteral(CRASH_WRITER), {folder, QString::number(next)});
@@ -114,6 +117,9 @@ void CrashSafetyTest::killedWriterLeavesWholeActions()
         }
         if (inFlight > next)
             ++killedInsideAction;
+        // The writer works in write-ahead-log mode: a kill leaves the log beside the database.
+        if (QFileInfo::exists(ProgramSettings::databasePath(folder) + QStringLiteral("-wal")))
+            ++killedWithLog;
         m_underWay.insert(inFlight);
         checkFiles(folder);
         if (QTest::currentTestFailed())
@@ -122,11 +128,19 @@ void CrashSafetyTest::killedWriterLeavesWholeActions()
     }
     // The kills must have come while the writer was at work, not all before its first action.
     QVERIFY2(killedInsideAction > Kills / 2, qPrintable(QString::number(killedInsideAction)));
+    QVERIFY2(killedWithLog > Kills / 2, qPrintable(QString::number(killedWithLog)));
     QVERIFY(lastDone(Kind::Task) >= 0 && lastDone(Kind::Series) >= 0 && lastDone(Kind::Settings) >= 0);
 }
 
 void CrashSafetyTest::checkFiles(const QString& folder)
 {
+    {
+        // First, on the files exactly as the killed writer left them.
+        QProcess check;
+        check.start(QStringLiteral(DAYCAIRN_CLI), {QStringLiteral("check"), QStringLiteral("--folder"), folder});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    }
     {
         TDM dm;
         QCOMPARE(dm.OpenDatabase(ProgramSettings::databasePath(folder)), TDM::OpenResult::Opened);

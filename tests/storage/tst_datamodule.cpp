@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "storage/Backup.h"
 #include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void cleanup();
     void openMissingFileKeepsConnection();
     void openNonDatabaseFails();
+    void lockedFileIsBusyNotDamaged();
     void olderLayoutIsUpgradedWhenOpened();
     void failedUpgradeLeavesFileAsItWas();
     void failedQueryLeavesQueryClosed();
@@ -63,6 +65,39 @@ void TestDataModule::cleanup()
 {
     m_dm.reset();
     m_folders.reset();
+}
+
+// A file another program keeps locked past the wait is told as busy, by the data module and by the check, never as
+// a file that is damaged or no database.
+void TestDataModule::lockedFileIsBusyNotDamaged()
+{
+    m_dm->CloseDatabase();
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(m_database);
+        QVERIFY(holder.open());
+        QSqlQuery q(holder);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM TTask")) && q.next());
+        q.finish();
+
+        TDM::setBusyLimit(300);
+        QCOMPARE(m_dm->OpenDatabase(m_database), TDM::OpenResult::Failed);
+        QVERIFY(m_dm->lastErrorBusy());
+        QVERIFY2(m_dm->lastError().contains(QLatin1String("another program is using the data folder")) &&
+                     !m_dm->lastError().contains(QLatin1String("not a database")),
+                 qPrintable(m_dm->lastError()));
+        const BackupError checked =
+            Backup::checkDatabase(m_database, ProgramSettings(m_folders->programFolder()).templateDatabasePath());
+        QCOMPARE(checked.kind, BackupError::Kind::Busy);
+        TDM::setBusyLimit(60000);
+        holder.rollback();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(m_dm->OpenDatabase(m_database), TDM::OpenResult::Opened);
+    QVERIFY(!m_dm->lastErrorBusy());
 }
 
 void TestDataModule::openMissingFileKeepsConnection()
