@@ -106,6 +106,9 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
         m_ui->PageBasicLayout->insertWidget(1, bar);
     connectControls();
     resetModified();
+    if (!item.id.isEmpty() || !item.parentId.isEmpty())
+        m_version = RowVersion(m_context.dm, QStringLiteral("TTask"), QStringLiteral("TaskAutoID"),
+                               item.id.isEmpty() ? item.parentId : item.id);
     // The item editor saves by closing with OK.
     EditorKeys::install(*this, {[this] { done(QDialog::Accepted); }, [this] { ButtonHelpClick(); }});
 }
@@ -617,6 +620,22 @@ bool TcxSchedulerEventEditorForm::AfterClose(int result)
         return true;
     if (result == QDialog::Accepted && nothingToWrite())
         return true;
+    if (result == QDialog::Accepted) {
+        switch (m_version.ask(m_context.dm, m_context.prompter,
+                              TPF::NamedQuestion(m_context.language.text(QStringLiteral("Lang_Hint_ChangedElsewhere")),
+                                                 m_ui->teSubject->text()))) {
+        case RowVersion::Keep::Mine:
+            break;
+        case RowVersion::Keep::Back:
+            return false;
+        case RowVersion::Keep::Theirs:
+            // Closes as Cancel does: the other program's version stays and shows.
+            m_event = m_original;
+            m_modified = false;
+            m_store.reload();
+            return true;
+        }
+    }
     const CalendarItem typed = m_event;
     m_writeFailed = false;
     bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar/SchedulerEditorBase.h"
+#include "storage/RowVersion.h"
 #include "widgets/richedit/RichBodyEdit.h"
 
 #include <QSet>
@@ -91,4 +92,5 @@ private:
     bool m_activated = false;
     bool m_deleteAsked = false; // the Delete button asked already: closing asks nothing more
     QString m_checkedReminderText;
+    RowVersion m_version; // the stored row as the editor read it: the item's own, or its series' pattern
 };

@@ -27,6 +27,7 @@
 #include "shared/PublicFunc.h"
 #include "storage/DateText.h"
 #include "storage/ProgramSettings.h"
+#include "storage/RowVersion.h"
 #include "storage/UserSettings.h"
 #include "storage/UserSettingsKeys.h"
 #include "sync/SyncController.h"
@@ -58,6 +59,8 @@ namespace {
 const QString kPageCal = QStringLiteral("NavPageCal");
 const QString kPageTask = QStringLiteral("NavPageTask");
 const QString kPagePlan = QStringLiteral("NavPagePlan");
+/// How often the window looks for writes of other programs: a read of one number of the file's header.
+constexpr int kForeignWritePollMs = 1500;
 
 QLabel* makeLabel(QWidget* parent, const QString& name, Qt::Alignment alignment)
 {
@@ -251,6 +254,9 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
         refreshTaskModule();
         refreshPlanModule();
     });
+    // Writes of other programs on the folder (the command line, a sync, a second window) show without Refresh.
+    auto* others = new ForeignWriteWatch(m_context.dm, kForeignWritePollMs, this);
+    connect(others, &ForeignWriteWatch::writtenElsewhere, this, &TMainForm::showForeignWrites);
     m_review = new PlanReviewCommands(m_context, this);
     m_review->attach(*m_ui->N9);
     connect(m_review, &PlanReviewCommands::reviewed, this, [this] {
@@ -890,6 +896,19 @@ void TMainForm::CalTaskSelectionChanged()
 void TMainForm::refreshPlanModule()
 {
     m_planList->ApplyPlanFilter();
+}
+
+void TMainForm::showForeignWrites()
+{
+    if (!m_shown)
+        return;
+    // The calendar drops every item it read; the lists read again and keep the record the user is on.
+    m_calendarStore->reload();
+    if (m_taskList)
+        m_taskList->BuildTaskQuery();
+    if (m_planList)
+        m_planList->ApplyPlanFilter();
+    m_search->refreshIfChanged();
 }
 
 void TMainForm::CloseAppClick()

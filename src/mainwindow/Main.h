@@ -120,6 +120,8 @@ private:
     void showPlanModule();
     void refreshTaskModule();
     void refreshPlanModule();
+    /// Another program wrote to the folder: every list and view reads again.
+    void showForeignWrites();
 
     void FormShow();
     void startReminders();

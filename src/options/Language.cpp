@@ -39,6 +39,9 @@ constexpr std::array kKeys{
     LanguageKey{"HINTMSG", "Lang_Hint_NeedInput", "Please Input Information!"},
     LanguageKey{"HINTMSG", "Lang_Hint_DelOrNot", "Are you sure you want to delete this item?"},
     LanguageKey{"HINTMSG", "Lang_Hint_ListReadErr", "The list could not be read"},
+    LanguageKey{"HINTMSG", "Lang_Hint_ChangedElsewhere",
+                "Another program changed this record after you opened it. Save your version over that change "
+                "(Yes), keep the other version and drop your changes (No), or go back to editing (Cancel)?"},
     LanguageKey{"HINTMSG", "Lang_Hint_NotSaved", "Your changes could not be saved"},
     LanguageKey{"CAL", "Lang_Cal_NavPageCalCaption", "Calendar"},
     LanguageKey{"CAL", "Lang_Cal_Caption", "New Calendar"},

@@ -206,6 +206,7 @@ bool TPlanAllForm::loadPlan(const QString& planId)
     if (m_kind != PlanKind::Life)
         m_planDate = DateText::toDateTime(row.fieldText(QStringLiteral("PlanTime"))).date();
     m_planId = row.fieldText(QStringLiteral("PlanID")).trimmed();
+    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("PlanID"), id);
     m_period.first = DateText::toDateTime(row.fieldText(QStringLiteral("PlanStartDate"))).date();
     m_period.last = DateText::toDateTime(row.fieldText(QStringLiteral("PlanEndDate"))).date();
     showPlanTasks();
@@ -261,6 +262,19 @@ bool TPlanAllForm::SavePlan()
         m_context.prompter.information(lang.text(QStringLiteral("Lang_Hint_NeedInput")));
         return false;
     }
+    switch (m_version.ask(m_context.dm, m_context.prompter,
+                          TPF::NamedQuestion(lang.text(QStringLiteral("Lang_Hint_ChangedElsewhere")), title))) {
+    case RowVersion::Keep::Mine:
+        break;
+    case RowVersion::Keep::Back:
+        return false;
+    case RowVersion::Keep::Theirs:
+        // The editor shows what the other program wrote; a plan it deleted leaves nothing to show.
+        loadPlan(id);
+        m_modified = QStringLiteral("0");
+        SignalPlanList();
+        return true;
+    }
     const QString guid = TDM::NewGuid();
     qint64 rowId = -1;
     bool ok = false;
@@ -307,6 +321,7 @@ bool TPlanAllForm::SavePlan()
         m_planId = QString::number(rowId);
         showPlanTasks();
     }
+    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("PlanID"), rowId);
     m_modified = QStringLiteral("0");
     SignalPlanList();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plans/PlanPeriod.h"
+#include "storage/RowVersion.h"
 
 #include <QDate>
 #include <QDialog>
@@ -45,7 +46,9 @@ public:
     void SetPlanModified(const QString& value);
     bool isModified() const { return m_modified == QLatin1String("1"); }
 
-    /// Writes the row of the plan; false (and a message) when the title is empty or the store failed.
+    /// Writes the row of the plan; false (and a message) when the title is empty or the store failed. When
+    /// another program changed the plan since it was read, the user chooses: their version is written, the
+    /// other one is kept and shown (true, nothing written), or the editor stays as it is (false).
     bool SavePlan();
 
     void ButtonSaveClick();
@@ -85,4 +88,5 @@ private:
     QString m_modified = QStringLiteral("0");
     QString m_storedStatus; ///< the row's PlanStatus when it is none of the four states
     int m_loading = 0;      ///< while the program fills the controls, changes are not the user's edits
+    RowVersion m_version;   ///< the stored plan as the editor read it
 };

@@ -38,6 +38,8 @@ public:
     void buildPendingIndex();
     /// Runs the search of the field's text now; typing runs it a moment after the last key.
     void runSearch();
+    /// Runs the search again when the database changed since it last ran.
+    void refreshIfChanged();
 
     QLineEdit* field() const { return m_field; }
     QTreeWidget* results() const { return m_results; }
@@ -58,8 +60,6 @@ private:
     void ResultsItemActivated(QTreeWidgetItem* item);
     void SearchActionTriggered();
     void openHit(const SearchHit& hit);
-    /// Runs the search again when the database changed since it last ran.
-    void refreshIfChanged();
     QString text(const char* key) const;
 
     AppContext& m_context;

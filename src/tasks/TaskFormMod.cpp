@@ -234,6 +234,7 @@ void TTaskFormModify::SetTaskDates(const QDate& start, const QDate& end)
 void TTaskFormModify::LoadTask(const TableRow& row)
 {
     m_taskId = row.fieldText(QStringLiteral("TaskID")).trimmed();
+    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("TaskID"), m_taskId.toLongLong());
     m_ui->TaskTitle->setText(row.fieldText(QStringLiteral("TaskTitle")).trimmed());
     const QDateTime start = DateText::toDateTime(row.fieldText(QStringLiteral("TaskStartDate")));
     const QDateTime end = DateText::toDateTime(row.fieldText(QStringLiteral("TaskEndDate")));
@@ -292,6 +293,17 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
         m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Hint_NeedInput")));
         return SaveResult::Refused;
     }
+    switch (m_version.ask(m_context.dm, m_context.prompter,
+                          TPF::NamedQuestion(m_context.language.text(QStringLiteral("Lang_Hint_ChangedElsewhere")),
+                                             m_ui->TaskTitle->text().trimmed()))) {
+    case RowVersion::Keep::Mine:
+        break;
+    case RowVersion::Keep::Back:
+        return SaveResult::Refused;
+    case RowVersion::Keep::Theirs:
+        keepStoredTask();
+        return SaveResult::KeptOther;
+    }
     const QString guid = TDM::NewGuid();
     qint64 rowId = -1;
     bool saved = false;
@@ -342,6 +354,7 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
     // A new task remembers the row its first save added, so that later saves update it.
     if (m_taskId.isEmpty())
         m_taskId = QString::number(rowId);
+    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("TaskID"), rowId);
     const QList<qint64> plansMoved = m_plans->changedPlans();
     m_plans->markSaved();
     SetModified(QStringLiteral("False"));
@@ -355,6 +368,16 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
     return SaveResult::Saved;
 }
 
+void TTaskFormModify::keepStoredTask()
+{
+    // The editor shows what the other program wrote; a task it deleted leaves nothing to show.
+    TableRow row(m_context.dm, m_tableName);
+    if (row.open(QStringLiteral("TaskID"), m_taskId.toLongLong()) && !row.isEmpty())
+        LoadTask(row);
+    SetModified(QStringLiteral("False"));
+    RefreshTaskQuery();
+}
+
 void TTaskFormModify::ButtonSaveClick()
 {
     SaveTask();
@@ -362,7 +385,8 @@ void TTaskFormModify::ButtonSaveClick()
 
 void TTaskFormModify::ButtonSaveCloseClick()
 {
-    if (SaveTask() == SaveResult::Saved)
+    const SaveResult result = SaveTask();
+    if (result == SaveResult::Saved || result == SaveResult::KeptOther)
         closeWindow();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/RowVersion.h"
+
 #include <QDate>
 #include <QDialog>
 #include <memory>
@@ -24,7 +26,8 @@ public:
     {
         Saved,
         Failed,
-        Refused // empty subject: nothing written
+        Refused,  // empty subject, or the user went back to editing: nothing written
+        KeptOther // another program changed the task and the user kept its version: nothing written
     };
 
     explicit TTaskFormModify(AppContext& context, QWidget* parent = nullptr);
@@ -67,6 +70,8 @@ public Q_SLOTS:
 private:
     void SetTaskCaptions();
     void LoadTaskTemplates();
+    /// Shows the task as stored, dropping what was typed.
+    void keepStoredTask();
     void RefreshTaskQuery();
     void closeWindow();
     QString saveError(const char* code) const;
@@ -81,4 +86,5 @@ private:
     QString m_taskId;
     bool m_modified = false;
     bool m_closeApproved = false;
+    RowVersion m_version; // the stored task as the editor read it
 };
