@@ -406,6 +406,7 @@ constexpr std::array kKeys{
     LanguageKey{"SYNC", "Lang_Sync_AfterSave", "Sync after saving"},
     LanguageKey{"SYNC", "Lang_Sync_Test", "Test connection"},
     LanguageKey{"SYNC", "Lang_Sync_Now", "Sync"},
+    LanguageKey{"SYNC", "Lang_Sync_Stop", "Stop Sync"},
     LanguageKey{"SYNC", "Lang_Sync_Testing", "Connecting..."},
     LanguageKey{"SYNC", "Lang_Sync_TestOk", "Connected as %1. Calendars on the server: %2"},
     LanguageKey{"SYNC", "Lang_Sync_Running", "Syncing..."},

@@ -68,9 +68,11 @@ SyncController::SyncController(AppContext& context, SyncPasswordAsker& asker, QO
 
 void SyncController::ApplyLanguage()
 {
-    m_action->setText(text("Lang_Sync_Now"));
+    // While a sync runs the command stops it.
+    const char* caption = m_thread ? "Lang_Sync_Stop" : "Lang_Sync_Now";
+    m_action->setText(text(caption));
     // The toolbars show the caption without the access key the menu gives it.
-    m_action->setIconText(text("Lang_Sync_Now"));
+    m_action->setIconText(text(caption));
 }
 
 SyncController::~SyncController()
@@ -109,6 +111,12 @@ void SyncController::setStatus(const QString& text)
 
 void SyncController::syncActionTriggered()
 {
+    if (m_thread) {
+        // The network waits notice within a tenth of a second; the sync then ends as stopped.
+        m_stop = true;
+        m_pending = false;
+        return;
+    }
     start(Trigger::User);
 }
 
@@ -157,7 +165,6 @@ void SyncController::start(Trigger trigger)
     const QString known = m_password.isEmpty() ? PasswordStore::read(key).value_or(QString()) : m_password;
     m_stop = false;
     m_minutesSince = 0;
-    m_action->setEnabled(false);
     setStatus(text("Lang_Sync_Running"));
     m_thread = QThread::create([this, settings, known, path, trigger] {
         SyncSettings used = settings;
@@ -208,12 +215,13 @@ void SyncController::start(Trigger trigger)
     });
     connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     m_thread->start();
+    ApplyLanguage();
 }
 
 void SyncController::finish(const SyncResult& result, const SyncSettings& used, Trigger trigger)
 {
     m_thread = nullptr;
-    m_action->setEnabled(true);
+    ApplyLanguage();
     if (m_context.dm.isConnected())
         m_seenWrites = SyncStateStore(m_context.dm).localWrites();
     const bool byUser = trigger == Trigger::User || trigger == Trigger::Login;
@@ -241,6 +249,10 @@ void SyncController::finish(const SyncResult& result, const SyncSettings& used, 
     case SyncError::Kind::Unreachable:
         // Offline is a state, not a failure: said in the status bar only.
         setStatus(text("Lang_Sync_Offline"));
+        break;
+    case SyncError::Kind::Cancelled:
+        // The user stopped it: nothing to warn about.
+        setStatus(message);
         break;
     case SyncError::Kind::NoPassword:
     case SyncError::Kind::WrongPassword:

@@ -65,7 +65,7 @@ public:
     bool isRunning() const { return m_thread != nullptr; }
     const QString& status() const { return m_status; }
     QAction* syncAction() const { return m_action; }
-    /// Sets the Sync command's caption in the language in effect.
+    /// Sets the Sync command's caption in the language in effect: Stop Sync while a sync runs.
     void ApplyLanguage();
 
 Q_SIGNALS:

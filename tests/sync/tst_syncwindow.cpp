@@ -53,6 +53,7 @@ private Q_SLOTS:
     void testConnectionEndsByTheDeadline_data();
     void testConnectionEndsByTheDeadline();
     void closingDuringTestDoesNotWait();
+    void syncCommandStopsARunningSync();
 
 private:
     QString settingsText(const char* key)
@@ -266,6 +267,28 @@ void TestSyncWindow::closingDuringTestDoesNotWait()
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     // The test's thread dropped its connection and ended instead of waiting for the server.
     QTRY_COMPARE_WITH_TIMEOUT(silent.openConnections(), 0, 5000);
+}
+
+void TestSyncWindow::syncCommandStopsARunningSync()
+{
+    SlowDavServer silent(SlowDavServer::Mode::Silent);
+    configure(silent.url().toString());
+    QMainWindow window;
+    QMenu menu;
+    QueuedPasswordAsker asker;
+    asker.passwords = {QStringLiteral("secret")};
+    SyncController sync(m_context->context, asker);
+    sync.attach(window, menu, {});
+    sync.syncAction()->trigger();
+    // The account's deadline is two minutes: only the stop ends the wait for the silent server in time.
+    QTRY_COMPARE_WITH_TIMEOUT(silent.requests(), 1, 10000);
+    QVERIFY(sync.isRunning());
+    QCOMPARE(sync.syncAction()->text(), QStringLiteral("Stop Sync"));
+    sync.syncAction()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.isRunning(), 3000);
+    QCOMPARE(sync.status(), QStringLiteral("The sync was stopped."));
+    QCOMPARE(sync.syncAction()->text(), QStringLiteral("Sync"));
+    QVERIFY(m_context->prompter.messages.isEmpty());
 }
 
 QTEST_MAIN(TestSyncWindow)
