@@ -1,6 +1,8 @@
 // Times the iCalendar export and import of 20,000 calendar items (500 of them series, each with an exception
-// and a changed occurrence) and 20,000 tasks, against libical parsing and serialising the same components bare.
-// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_exchange [items]
+// and a changed occurrence) and 20,000 tasks, against libical parsing and serialising the same components bare;
+// then the import of 1,000 series whose exception is no occurrence of them (each asks the rule to be counted).
+// Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_exchange [--tsv] [items]
+#include "RawFloor.h"
 #include "TestSupport.h"
 
 #include "exchange/ICalExchange.h"
@@ -109,13 +111,16 @@ void fill(TDM& dm, int items)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int items = argc > 1 ? std::max(100, atoi(argv[1])) : 20000;
+    const bool tsv = RawFloor::tsvWanted(argc, argv);
+    const QList<QByteArray> plain = RawFloor::plainArguments(argc, argv);
+    const int items = !plain.isEmpty() ? std::max(100, plain.first().toInt()) : 20000;
     Folder source;
     QElapsedTimer timer;
     timer.start();
     fill(*source.dm, items);
-    std::printf("%d calendar items (%d series) and %d tasks made in %.0f ms\n", items, items / 40, items,
-                double(timer.elapsed()));
+    if (!tsv)
+        std::printf("%d calendar items (%d series) and %d tasks made in %.0f ms\n", items, items / 40, items,
+                    double(timer.elapsed()));
 
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("all.ics"));
@@ -146,8 +151,9 @@ int main(int argc, char** argv)
         bare.close();
         icalmemory_free_buffer(out);
     });
-    std::printf("file: %.1f MB, %d components\n", double(text.size()) / 1e6,
-                icalcomponent_count_components(parsed, ICAL_ANY_COMPONENT));
+    if (!tsv)
+        std::printf("file: %.1f MB, %d components\n", double(text.size()) / 1e6,
+                    icalcomponent_count_components(parsed, ICAL_ANY_COMPONENT));
     icalcomponent_free(parsed);
 
     std::vector<std::unique_ptr<Folder>> targets;
@@ -163,10 +169,33 @@ int main(int argc, char** argv)
             std::printf("import failed: %s\n", qPrintable(error));
     });
 
+    // Series whose exception is no occurrence: each costs counting its rule, bounded per file.
+    QByteArray odd = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+    for (int i = 0; i < 1000; ++i)
+        odd += QStringLiteral("BEGIN:VEVENT\r\nUID:odd-%1\r\nDTSTART:20240105T100000\r\nDTEND:20240105T110000\r\n"
+                              "RRULE:FREQ=MONTHLY;BYDAY=1FR\r\nEXDATE:28000106T100000\r\nSUMMARY:Odd %1\r\n"
+                              "END:VEVENT\r\n")
+                   .arg(i)
+                   .toLatin1();
+    odd += "END:VCALENDAR\r\n";
+    const double oddMs = medianMs([&] {
+        Folder folder;
+        if (ICalImport(*folder.dm).readData(odd, {}, &error) != ICalOutcome::Done)
+            std::printf("import failed: %s\n", qPrintable(error));
+    });
+
+    if (tsv) {
+        RawFloor::tsvLine("exchange.export", exportMs, serialiseMs, "ms", 2.0);
+        RawFloor::tsvLine("exchange.import", importMs, parseMs, "ms", 2.0);
+        RawFloor::tsvLine("exchange.reimport", reimportMs, parseMs, "ms", 2.0);
+        RawFloor::tsvLine("exchange.oddseries", oddMs, 0, "ms", 2000);
+        return 0;
+    }
     std::printf("export:   %8.0f ms   libical serialising bare: %8.0f ms   ratio %.2f\n", exportMs, serialiseMs,
                 exportMs / serialiseMs);
     std::printf("import:   %8.0f ms   libical parsing bare:     %8.0f ms   ratio %.2f\n", importMs, parseMs,
                 importMs / parseMs);
     std::printf("re-import (updates by UID): %.0f ms   ratio %.2f\n", reimportMs, reimportMs / parseMs);
+    std::printf("1,000 series with an exception that is no occurrence: %.0f ms\n", oddMs);
     return 0;
 }

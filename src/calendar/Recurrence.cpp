@@ -655,6 +655,11 @@ bool Series::isExpandedUntil(const QDateTime& to) const
     return d->walkerDone || d->walked.size() >= maxCountedSteps || (!d->walked.isEmpty() && d->walked.last() >= to);
 }
 
+qsizetype Series::countedSoFar() const
+{
+    return d ? d->walked.size() : 0;
+}
+
 QList<Occurrence> Series::between(const QDateTime& from, const QDateTime& until, int limit) const
 {
     QList<Occurrence> found;

@@ -62,6 +62,8 @@ public:
     QList<Occurrence> between(const QDateTime& from, const QDateTime& to, int limit = 10000) const;
     /// The start of the occurrence with this number; invalid when the series has no such occurrence.
     QDateTime startOf(int index) const;
+    /// Occurrences of a counted rule worked out so far: the work its lookups have cost (0 for other rules).
+    qsizetype countedSoFar() const;
 
 private:
     struct Data;

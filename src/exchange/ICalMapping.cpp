@@ -1036,9 +1036,9 @@ struct ICalReader::Private
     QString localDateOf(icalcomponent_kind kind, icalcomponent* c, icalproperty_kind which);
     int occurrenceIndex(const Recurrence::Series& series, const WallTime& when, bool allDay);
 
-    /// Turns of rule counting left for the whole file: a series whose exceptions are no occurrences is
-    /// counted from its start each time, and a file of many such series must not cost minutes.
-    int lookupTurns = 1024;
+    /// Occurrences that may still be counted for the whole file: a series whose exception is no occurrence is
+    /// counted from its start up to a cap, and a file of many such series must not cost minutes.
+    qsizetype countingLeft = 50000;
 };
 
 ICalReader::ICalReader() : d(std::make_unique<Private>()) {}
@@ -1343,13 +1343,14 @@ int ICalReader::Private::occurrenceIndex(const Recurrence::Series& series, const
     const QDateTime to = allDay ? when.date.addDays(1).startOfDay() : from.addSecs(1);
     // Counted rules are worked out a budget at a time; a bounded number of turns covers what they count.
     for (int turn = 0; turn < 64; ++turn) {
-        if (lookupTurns <= 0) {
+        if (countingLeft <= 0) {
             note(ICAL_VEVENT_COMPONENT, QStringLiteral("exception of a series left unchecked (the file asks too much "
                                                        "counting of series)"));
             return -1;
         }
-        --lookupTurns;
+        const qsizetype before = series.countedSoFar();
         const QList<Recurrence::Occurrence> found = series.between(from, to, 1);
+        countingLeft -= series.countedSoFar() - before;
         if (!found.isEmpty())
             return found.first().index;
         if (series.isExpandedUntil(to))

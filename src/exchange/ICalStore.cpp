@@ -451,11 +451,12 @@ bool ICalStore::save(const ICalRecord& record, bool* added, QString* error)
     if (place) {
         row.insert(autoIdOf(table), autoId);
         if (table == kTasks) {
+            // By the series' own rows (the unary plus keeps SQLite off the index of all calendar rows).
             DataSet links;
             if (!m_dm.OpenQueryInto(links,
                                     QStringLiteral("SELECT c.RepeatIndex, l.TaskID FROM TTask c JOIN ItemTask l ON "
                                                    "l.ItemID = c.TaskID JOIN TTask t ON t.TaskID = l.TaskID "
-                                                   "WHERE c.ParentTaskID = ? AND c.CalDisplay = 'Y' "
+                                                   "WHERE c.ParentTaskID = ? AND +c.CalDisplay = 'Y' "
                                                    "AND c.EventType IN (3, 4)"),
                                     {autoId}))
                 return fail(error, QString());
