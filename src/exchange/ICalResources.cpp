@@ -69,6 +69,12 @@ bool ICalResources::remember(const QString& uid, const QByteArray& text, QString
 
 bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
 {
+    ICalRecord record;
+    return read(ics, record, error) && store(record, uid, error);
+}
+
+bool ICalResources::read(const QByteArray& ics, ICalRecord& record, QString* error)
+{
     m_notKept.clear();
     QList<ICalText::Unit> units;
     if (!ICalText::scan(ics, units, error))
@@ -82,8 +88,6 @@ bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
     if (!reader.finish(records, error))
         return false;
     m_notKept = reader.notKept();
-    if (records.size() == 1)
-        records.first().source = ics;
     if (records.size() != 1) {
         if (error)
             *error = records.isEmpty()
@@ -91,10 +95,17 @@ bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
                          : QStringLiteral("the resource holds %1 UIDs; one is expected").arg(records.size());
         return false;
     }
+    record = records.takeFirst();
+    record.source = ics;
+    return true;
+}
+
+bool ICalResources::store(const ICalRecord& record, QString* uid, QString* error)
+{
     TDM::Transaction work(m_dm);
     ICalStore store(m_dm);
     bool added = false;
-    if (!store.save(records.first(), &added, error))
+    if (!store.save(record, &added, error))
         return false;
     if (!work.commit()) {
         if (error)
@@ -102,7 +113,7 @@ bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
         return false;
     }
     if (uid)
-        *uid = records.first().uid;
+        *uid = record.uid;
     return true;
 }
 

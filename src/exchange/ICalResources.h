@@ -9,6 +9,7 @@
 #include <optional>
 
 class TDM;
+struct ICalRecord;
 
 /// The records of a data folder as iCalendar resources, one per UID: a single calendar item, a whole series
 /// (its exceptions as EXDATE, its changed occurrences as RECURRENCE-ID components), a task or a plan. File
@@ -40,6 +41,10 @@ public:
     /// Inserts or updates the records of the one resource (one UID) in ics; joins the caller's
     /// TDM::Transaction (opens its own otherwise). False with a reason naming line/component.
     bool apply(const QByteArray& ics, QString* uid, QString* error);
+    /// The first half of apply(): the record the resource holds, read without touching the data folder.
+    bool read(const QByteArray& ics, ICalRecord& record, QString* error);
+    /// The second half of apply(): stores a record read().
+    bool store(const ICalRecord& record, QString* uid, QString* error);
     /// Keeps text as what the server holds for uid now (after an upload), with the record's rows as they are.
     bool remember(const QString& uid, const QByteArray& text, QString* error);
     /// Whether a record of any kind has uid.

@@ -1,5 +1,6 @@
 #include "sync/SyncEngine.h"
 
+#include "exchange/ICalRecord.h"
 #include "exchange/ICalResources.h"
 #include "storage/FDataModule.h"
 #include "storage/SyncStateStore.h"
@@ -12,6 +13,7 @@
 
 #include <QUrl>
 #include <optional>
+#include <vector>
 
 namespace {
 constexpr qsizetype kUploadBatch = 200;
@@ -30,18 +32,6 @@ QList<QByteArray> contentLines(const QByteArray& ics)
             lines.append(line);
     }
     return lines;
-}
-
-/// The UID of a resource, read before it is stored; empty when there is none.
-QString uidOf(const QByteArray& ics)
-{
-    for (const QByteArray& line : contentLines(ics)) {
-        if (line.startsWith("UID:") || line.startsWith("UID;")) {
-            const qsizetype colon = line.indexOf(':');
-            return QString::fromUtf8(line.mid(colon + 1)).trimmed();
-        }
-    }
-    return QString();
 }
 
 /// A TEXT value as the user reads it.
@@ -229,7 +219,7 @@ SyncResult SyncEngine::run(const SyncTarget& target)
     return result;
 }
 
-bool SyncEngine::applyServer(const QString& path, const QString& href, const QString& etag, const QByteArray& ics,
+bool SyncEngine::applyServer(const QString& path, const QString& href, const QString& etag, const ICalRecord& record,
                              const QHash<QString, QByteArray>& unsynced, SyncResult& result, QString* appliedUid,
                              QString* copyUid)
 {
@@ -239,9 +229,9 @@ bool SyncEngine::applyServer(const QString& path, const QString& href, const QSt
     {
         TDM::Transaction work(m_dm);
         const qint64 before = m_store->localWrites();
-        const QString named = uidOf(ics);
+        const QString& named = record.uid;
         const QByteArray mineBefore = m_resources->contentKey(named);
-        if (!m_resources->apply(ics, &uid, &error)) {
+        if (!m_resources->store(record, &uid, &error)) {
             result.rejected.append(QStringLiteral("%1: %2").arg(href, error));
             return true;
         }
@@ -270,7 +260,7 @@ bool SyncEngine::applyServer(const QString& path, const QString& href, const QSt
             if (copy.isEmpty())
                 return false;
             QString again;
-            if (!m_resources->apply(ics, &again, why))
+            if (!m_resources->store(record, &again, why))
                 return false;
             const std::optional<QByteArray> now = m_resources->resource(uid);
             if (!m_store->saveResource(path, {href, uid, etag, QString::fromLatin1(now ? contentHash(*now) : "")}))
@@ -413,8 +403,22 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                 m_baseline = after;
             return true;
         };
+        // Every resource is read before anything is written: reading holds no lock on the data folder.
+        std::vector<std::optional<ICalRecord>> records(size_t(fetched.size()));
+        QStringList readErrors;
+        readErrors.resize(fetched.size());
+        for (qsizetype i = 0; i < fetched.size(); ++i) {
+            const DavXml::Response& r = fetched.at(i);
+            const unsigned kind = kindOf(r.calendarData);
+            if (r.status == 404 || !r.hasCalendarData || r.etag.isEmpty() || (kind != 0 && !(kind & kinds)))
+                continue;
+            ICalRecord record;
+            if (m_resources->read(r.calendarData, record, &readErrors[i]))
+                records[size_t(i)] = std::move(record);
+        }
         int done = 0;
-        for (const DavXml::Response& r : std::as_const(fetched)) {
+        for (qsizetype i = 0; i < fetched.size(); ++i) {
+            const DavXml::Response& r = fetched.at(i);
             if (++done % 200 == 0)
                 report(QStringLiteral("download"), done, int(fetched.size()));
             if (r.status == 404) {
@@ -442,16 +446,21 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                 ++result.leftAlone;
                 continue;
             }
-            const QString named = uidOf(r.calendarData);
+            const std::optional<ICalRecord>& record = records[size_t(i)];
+            if (!record) {
+                result.rejected.append(QStringLiteral("%1: %2").arg(r.href, readErrors.at(i)));
+                continue;
+            }
+            const QString& named = record->uid;
             QString applied;
             QString copy;
-            if (!named.isEmpty() && !unsyncedHash(named) && !unsyncedHash(known.uid)) {
+            if (!unsyncedHash(named) && !unsyncedHash(known.uid)) {
                 if (!batch) {
                     batch.emplace(m_dm);
                     batchStart = m_store->localWrites();
                 }
                 QString error;
-                if (!m_resources->apply(r.calendarData, &applied, &error)) {
+                if (!m_resources->store(*record, &applied, &error)) {
                     result.rejected.append(QStringLiteral("%1: %2").arg(r.href, error));
                     continue;
                 }
@@ -469,7 +478,7 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                     if (const std::optional<QByteArray> hash = unsyncedHash(uid))
                         unsynced.insert(uid, *hash);
                 }
-                if (!applyServer(path, r.href, r.etag, r.calendarData, unsynced, result, &applied, &copy))
+                if (!applyServer(path, r.href, r.etag, *record, unsynced, result, &applied, &copy))
                     return false;
             }
             if (applied.isEmpty())

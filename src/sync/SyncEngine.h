@@ -9,6 +9,7 @@
 #include <memory>
 
 class CalDavClient;
+struct ICalRecord;
 class ICalResources;
 class SyncStateStore;
 class TDM;
@@ -55,9 +56,9 @@ private:
     bool syncCollection(const QString& path, unsigned kinds, SyncResult& result);
     /// Runs one write in its own transaction and keeps the count of local writes the sync accounts for.
     bool write(const std::function<bool(QString*)>& change, QString* error);
-    /// Stores a server resource; unsynced holds the content hashes of local records changed since the
+    /// Stores a server resource read beforehand; unsynced holds the content hashes of local records changed since the
     /// last sync, by UID. appliedUid is the UID stored, copyUid the copy of a conflicting local version.
-    bool applyServer(const QString& path, const QString& href, const QString& etag, const QByteArray& ics,
+    bool applyServer(const QString& path, const QString& href, const QString& etag, const ICalRecord& record,
                      const QHash<QString, QByteArray>& unsynced, SyncResult& result, QString* appliedUid,
                      QString* copyUid);
     void report(const QString& phase, int done, int total);
