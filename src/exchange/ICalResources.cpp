@@ -67,6 +67,11 @@ bool ICalResources::remember(const QString& uid, const QByteArray& text, QString
     return store.saveSource(text, *record, error);
 }
 
+bool ICalResources::keepSource(const ICalRecord& read, QString* error)
+{
+    return ICalStore(m_dm).saveSource(read.source, read, error);
+}
+
 bool ICalResources::apply(const QByteArray& ics, QString* uid, QString* error)
 {
     ICalRecord record;

@@ -45,6 +45,9 @@ public:
     bool read(const QByteArray& ics, ICalRecord& record, QString* error);
     /// The second half of apply(): stores a record read().
     bool store(const ICalRecord& record, QString* uid, QString* error);
+    /// Keeps the text a record was read from as its source, with the rows that text gives, leaving the record as
+    /// it is (the server's text of a record synced before sources were kept).
+    bool keepSource(const ICalRecord& read, QString* error);
     /// Keeps text as what the server holds for uid now (after an upload), with the record's rows as they are.
     bool remember(const QString& uid, const QByteArray& text, QString* error);
     /// Whether a record of any kind has uid.

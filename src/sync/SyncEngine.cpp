@@ -291,12 +291,12 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
     QHash<QString, SyncStateStore::Resource> state = m_store->resources(path);
     // Resources synced before their text was kept are read once more, so that what other programs keep in them
     // survives the next upload.
-    QStringList unkept;
+    QSet<QString> unkept;
     {
         const QSet<QString> kept = m_resources->withSource();
         for (const SyncStateStore::Resource& r : std::as_const(state)) {
             if (!r.uid.isEmpty() && !kept.contains(r.uid) && m_resources->exists(r.uid))
-                unkept.append(r.href);
+                unkept.insert(r.href);
         }
     }
     // Nothing written here and the collection's tag as it was: nothing to do either way.
@@ -451,6 +451,18 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
                 result.rejected.append(QStringLiteral("%1: %2").arg(r.href, readErrors.at(i)));
                 continue;
             }
+            if (known.etag == r.etag && unkept.contains(r.href)) {
+                // Unchanged there, read only for its text: kept for the next upload to start from, the
+                // record as it is here.
+                if (!batch) {
+                    batch.emplace(m_dm);
+                    batchStart = m_store->localWrites();
+                }
+                QString error;
+                if (!m_resources->keepSource(*record, &error))
+                    return fail(result, SyncError::Kind::LocalFailure, error);
+                continue;
+            }
             const QString& named = record->uid;
             QString applied;
             QString copy;
@@ -541,13 +553,17 @@ bool SyncEngine::syncCollection(const QString& path, unsigned kinds, SyncResult&
         auto add = [&](const QHash<QString, Local>& from, bool isNew) {
             for (auto it = from.cbegin(); it != from.cend(); ++it) {
                 const QString href = isNew ? resourcePath(path, it.key()) : hrefOfUid.value(it.key());
-                DavRequest request = DavRequest::make("PUT", m_client.url(href), uploadText(it->text), QByteArray());
+                // Written again now: the download above may have kept the server's text for it to start from.
+                const std::optional<QByteArray> now =
+                    unkept.contains(href) ? m_resources->resource(it.key()) : std::nullopt;
+                const QByteArray& text = now ? *now : it->text;
+                DavRequest request = DavRequest::make("PUT", m_client.url(href), uploadText(text), QByteArray());
                 request.contentType = "text/calendar; charset=utf-8";
                 if (isNew)
                     request.ifNoneMatch = true;
                 else
                     request.ifMatch = header(state.value(href).etag);
-                uploads.append({it.key(), href, it->hash});
+                uploads.append({it.key(), href, now ? contentHash(*now) : it->hash});
                 requests.append(request);
             }
         };

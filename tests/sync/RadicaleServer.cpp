@@ -7,63 +7,66 @@
 #include <QTcpSocket>
 #include <QThread>
 
-namespace {
-quint16 freePort(QString* error)
+TestDavServer::~TestDavServer()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) {
-        *error = probe.errorString();
-        return 0;
-    }
-    return probe.serverPort();
+    stop();
 }
 
-/// Starts a server program of the tests and waits until it answers on its port.
-bool startServer(QProcess& process, const QString& name, const QStringList& arguments, quint16 port, QString* error)
+bool TestDavServer::choosePort()
+{
+    if (m_port != 0)
+        return true;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
+        m_error = probe.errorString();
+        return false;
+    }
+    m_port = probe.serverPort();
+    return true;
+}
+
+bool TestDavServer::launch(const QString& name, const QStringList& arguments)
 {
     QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty())
         program = QStringLiteral("/usr/bin/") + name;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000)) {
-        *error = QStringLiteral("%1 did not start (apt-get install %1): %2").arg(name, process.errorString());
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(5000)) {
+        m_error = QStringLiteral("%1 did not start (apt-get install %1): %2").arg(name, m_process.errorString());
         return false;
     }
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 15000) {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
         if (socket.waitForConnected(200))
             return true;
-        if (process.state() != QProcess::Running) {
-            *error = QStringLiteral("%1 stopped at once (exit code %2)").arg(name).arg(process.exitCode());
+        if (m_process.state() != QProcess::Running) {
+            m_error = QStringLiteral("%1 stopped at once (exit code %2)").arg(name).arg(m_process.exitCode());
             return false;
         }
         QThread::msleep(50);
     }
-    *error = QStringLiteral("%1 does not answer on port %2").arg(name).arg(port);
+    m_error = QStringLiteral("%1 does not answer on port %2").arg(name).arg(m_port);
     return false;
 }
 
-void stopServer(QProcess& process)
+void TestDavServer::stop()
 {
-    if (process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning)
         return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
     }
 }
-} // namespace
 
-RadicaleServer::RadicaleServer() = default;
-
-RadicaleServer::~RadicaleServer()
+QUrl TestDavServer::url() const
 {
-    stop();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
 }
 
 void RadicaleServer::addUser(const QString& name, const QString& password)
@@ -75,7 +78,7 @@ void RadicaleServer::addUser(const QString& name, const QString& password)
 
 bool RadicaleServer::start()
 {
-    if (m_port == 0 && (m_port = freePort(&m_error)) == 0)
+    if (!choosePort())
         return false;
     QFile users(m_folder.filePath(QStringLiteral("users")));
     if (!users.exists() && users.open(QIODevice::WriteOnly))
@@ -95,36 +98,13 @@ bool RadicaleServer::start()
                    .arg(m_folder.filePath(QStringLiteral("users")), m_folder.filePath(QStringLiteral("collections")))
                    .toUtf8());
     file.close();
-    return startServer(m_process, QStringLiteral("radicale"), {QStringLiteral("--config"), config}, m_port, &m_error);
-}
-
-void RadicaleServer::stop()
-{
-    stopServer(m_process);
-}
-
-QUrl RadicaleServer::url() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
-}
-
-XandikosServer::~XandikosServer()
-{
-    stopServer(m_process);
+    return launch(QStringLiteral("radicale"), {QStringLiteral("--config"), config});
 }
 
 bool XandikosServer::start()
 {
-    if ((m_port = freePort(&m_error)) == 0)
-        return false;
-    return startServer(m_process, QStringLiteral("xandikos"),
-                       {QStringLiteral("-d"), m_folder.filePath(QStringLiteral("store")), QStringLiteral("--defaults"),
-                        QStringLiteral("-l"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                        QString::number(m_port)},
-                       m_port, &m_error);
-}
-
-QUrl XandikosServer::url() const
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+    return choosePort() &&
+           launch(QStringLiteral("xandikos"),
+                  {QStringLiteral("-d"), m_folder.filePath(QStringLiteral("store")), QStringLiteral("--defaults"),
+                   QStringLiteral("-l"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port)});
 }

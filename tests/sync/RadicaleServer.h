@@ -5,45 +5,47 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-/// A Radicale CalDAV server of the test's own: 127.0.0.1 on a free port, storage and users file in a
-/// temporary folder (users in plain text, good enough for a test), stopped with the object.
-class RadicaleServer final
+/// A CalDAV server program of the test's own: 127.0.0.1 on a free port, its storage in a temporary folder,
+/// stopped with the object.
+class TestDavServer
 {
 public:
-    RadicaleServer();
-    ~RadicaleServer();
+    TestDavServer() = default;
+    virtual ~TestDavServer();
+    TestDavServer(const TestDavServer&) = delete;
+    TestDavServer& operator=(const TestDavServer&) = delete;
 
-    /// Adds a user; call before start().
-    void addUser(const QString& name, const QString& password);
     /// Starts the server and waits until it answers; false with the reason in error().
-    bool start();
+    virtual bool start() = 0;
     void stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     QUrl url() const;
     const QString& error() const { return m_error; }
 
-private:
+protected:
+    /// Picks a free port, once; false with the reason in error().
+    bool choosePort();
+    /// Starts the program and waits until it answers on the port; false with the reason in error().
+    bool launch(const QString& program, const QStringList& arguments);
+
     QTemporaryDir m_folder;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
 };
 
-/// A Xandikos CalDAV server of the test's own on 127.0.0.1, with the calendar and task list it makes at start
-/// (/user/calendars/calendar and /user/calendars/tasks). It checks no password.
-class XandikosServer final
+/// Radicale with a users file in plain text (good enough for a test).
+class RadicaleServer final : public TestDavServer
 {
 public:
-    XandikosServer() = default;
-    ~XandikosServer();
+    /// Adds a user; call before start().
+    void addUser(const QString& name, const QString& password);
+    bool start() override;
+};
 
-    bool start();
-    QUrl url() const;
-    const QString& error() const { return m_error; }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_process;
-    quint16 m_port = 0;
-    QString m_error;
+/// Xandikos with the calendar it makes at start (/user/calendars/calendar). It checks no password.
+class XandikosServer final : public TestDavServer
+{
+public:
+    bool start() override;
 };

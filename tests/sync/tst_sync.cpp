@@ -100,6 +100,7 @@ private Q_SLOTS:
     void seriesArrivesIntact();
     void serverGoneMidSyncLosesNothing();
     void copiesOfOneFolderMakeNoDuplicates();
+    void recordsSyncedBeforeSourcesKeepWhatOthersWrote();
     void wrongPasswordIsSaidSo();
     void malformedServerAnswersStoreNothing_data();
     void malformedServerAnswersStoreNothing();
@@ -297,6 +298,26 @@ void TestSync::copiesOfOneFolderMakeNoDuplicates()
     Device c;
     QVERIFY(sync(c).ok());
     QCOMPARE(c.count(records), kItems + 1);
+}
+
+void TestSync::recordsSyncedBeforeSourcesKeepWhatOthersWrote()
+{
+    Device a;
+    a.apply(eventText(QStringLiteral("old"), QStringLiteral("Review"), "CATEGORIES:Work\r\nX-OTHER:kept\r\n"));
+    QVERIFY(sync(a).ok());
+    // As an earlier version left it: synced, no text kept; then the user renames the item.
+    QVERIFY(a.dm.ExecSql(QStringLiteral("DELETE FROM ICalSource")) == 1);
+    QVERIFY(a.dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskTitle = 'Budget review'")) == 1);
+    const SyncResult result = sync(a);
+    QVERIFY2(result.ok(), qPrintable(result.error.detail));
+    QCOMPARE(result.uploaded, 1);
+    QVERIFY(result.conflicts.isEmpty());
+    Device b;
+    QVERIFY(sync(b).ok());
+    const QByteArray there = b.resource(QStringLiteral("old"));
+    QVERIFY2(there.contains("SUMMARY:Budget review") && there.contains("CATEGORIES:Work") &&
+                 there.contains("X-OTHER:kept"),
+             there.constData());
 }
 
 void TestSync::wrongPasswordIsSaidSo()

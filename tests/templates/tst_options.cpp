@@ -182,7 +182,7 @@ void TestOptions::confirmWritesEveryKeyInOrder()
     QStringList expected{"[SYNC]"};
     for (const char* key :
          {UserKeys::SyncServer, UserKeys::SyncUser, UserKeys::SyncEvents, UserKeys::SyncTasks, UserKeys::SyncInterval,
-          UserKeys::SyncAfterSave, UserKeys::SyncCertificate, UserKeys::SyncPlainHttp})
+          UserKeys::SyncAfterSave, UserKeys::SyncCertificate, UserKeys::SyncPlainHttp, UserKeys::SyncTimeout})
         expected.append(QLatin1String(key));
     expected << "[MAIN]"
              << "MainDefaultModual"
