@@ -1,9 +1,9 @@
 #include "TestContext.h"
 
+#include "app/BusyNotice.h"
 #include "mainwindow/DataBackupCommands.h"
 #include "options/ConfigForm.h"
 #include "session/Account.h"
-#include "shared/BusyNotice.h"
 #include "storage/Backup.h"
 #include "storage/IniFile.h"
 #include "storage/UserSettingsKeys.h"

@@ -1,4 +1,4 @@
-#include "shared/BusyNotice.h"
+#include "app/BusyNotice.h"
 
 #include "options/Language.h"
 #include "storage/FDataModule.h"
