@@ -1,5 +1,9 @@
 #include "shared/BodyFormat.h"
 
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
 
@@ -17,6 +21,78 @@ void fail(QString* error, const QString& reason)
 bool startsWithTag(QStringView text, qsizetype at, QLatin1StringView tag)
 {
     return text.size() - at >= tag.size() && text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0;
+}
+
+/// Whether a picture tag gives a size Qt's layout may not finish with in nested table cells: a width or height
+/// of nothing (no value, zero or less), or one of the two alone.
+bool hasOddPictureSize(const QString& html)
+{
+    static const QRegularExpression kPicture(QStringLiteral("<img\\b[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kWidth(QStringLiteral("\\bwidth\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kHeight(QStringLiteral("\\bheight\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kEmpty(QStringLiteral("\\b(width|height)\\b(?!\\s*=\\s*[\"']?\\s*\\+?0*[1-9])"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpressionMatch& picture : kPicture.globalMatch(html)) {
+        const QStringView tag = picture.capturedView();
+        if (kWidth.match(tag).hasMatch() != kHeight.match(tag).hasMatch() || kEmpty.match(tag).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+/// Whether the picture a name gives can be shown: a data: URL whose bytes are a picture. Other names are never
+/// read (a body from elsewhere must not make the program open the files it names).
+bool showsPicture(const QString& name)
+{
+    if (!name.startsWith(QLatin1StringView("data:"), Qt::CaseInsensitive))
+        return false;
+    const qsizetype comma = name.indexOf(u',');
+    if (comma < 0)
+        return false;
+    const bool base64 = name.left(comma).endsWith(QLatin1StringView(";base64"), Qt::CaseInsensitive);
+    const QByteArray payload = name.mid(comma + 1).toLatin1();
+    const QImage image =
+        QImage::fromData(base64 ? QByteArray::fromBase64(payload) : QUrl::fromPercentEncoding(payload).toLatin1());
+    return !image.isNull();
+}
+
+/// Mends picture sizes Qt's layout may not finish with: a size of nothing is dropped (the picture shows at its
+/// own size), and a picture that cannot be shown with one side given gets the other side the same.
+void mendPictureSizes(QTextDocument& document)
+{
+    QList<std::pair<int, QTextImageFormat>> changes;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            bool changed = false;
+            for (const int property : {int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight)}) {
+                if (picture.hasProperty(property) && !(picture.doubleProperty(property) > 0)) {
+                    picture.clearProperty(property);
+                    changed = true;
+                }
+            }
+            const bool width = picture.hasProperty(QTextFormat::ImageWidth);
+            if (width != picture.hasProperty(QTextFormat::ImageHeight) && !showsPicture(picture.name())) {
+                if (width)
+                    picture.setHeight(picture.width());
+                else
+                    picture.setWidth(picture.height());
+                changed = true;
+            }
+            if (changed)
+                changes.append({fragment.position(), picture});
+        }
+    }
+    for (const auto& [position, picture] : std::as_const(changes)) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture);
+    }
 }
 } // namespace
 
@@ -92,7 +168,15 @@ bool fromBytes(QTextDocument& document, const QByteArray& bytes, QString* error)
         fail(error, QStringLiteral("the stored body nests tables more than %1 deep").arg(MaxTableDepth));
         return false;
     }
-    document.setHtml(text);
+    if (hasOddPictureSize(text)) {
+        // Mended in a document that is never laid out, then taken over whole.
+        QTextDocument scratch;
+        scratch.setHtml(text);
+        mendPictureSizes(scratch);
+        document.setHtml(scratch.toHtml());
+    } else {
+        document.setHtml(text);
+    }
     // The reader may still nest deeper than the tags say; a body deeper than allowed could not be read back.
     if (documentTableDepth(*document.rootFrame()) > MaxTableDepth) {
         document.clear();

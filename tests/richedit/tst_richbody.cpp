@@ -4,10 +4,11 @@
 #include "UnreadableBodies.h"
 
 #include "shared/BodyFormat.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "storage/FDataModule.h"
 #include "storage/ProgramSettings.h"
+#include "widgets/richedit/RichBodyField.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void badBytesGiveErrorAndEmptyDocument_data();
     void badBytesGiveErrorAndEmptyDocument();
     void hostileHtmlLoadsWithoutReadingAnything();
+    void oddPictureSizesInNestedCellsAreMended();
     void startingStyleTable();
 
     void pasteInsertsOnceAndKeepsClipboard_data();
@@ -332,6 +334,24 @@ void TestRichBody::hostileHtmlLoadsWithoutReadingAnything()
              QStringLiteral("before") + QStringLiteral("after") + QString(2, QChar::ObjectReplacementCharacter));
     for (const QTextImageFormat& format : pictures(*edit.document()))
         QVERIFY(pictureOf(*edit.document(), format).isNull());
+}
+
+void TestRichBody::oddPictureSizesInNestedCellsAreMended()
+{
+    // Pictures that cannot be shown, with one side or a side of nothing, in nested cells beside text: Qt's layout
+    // of such a body did not finish. Loaded into a visible editor, they get a size it can lay out.
+    const QByteArray html = "<html><body><table><tr><td><img src=\"x\" width=\"30\">t<table><tr><td>"
+                            "<img src=\"data:nothing\" width>t<img src=\"y\" width=\"0\" height=\"8\">"
+                            "</td></tr></table></td></tr></table></body></html>";
+    RichBodyEdit edit;
+    edit.resize(400, 300);
+    QVERIFY(BodyFormat::fromBytes(*edit.document(), html));
+    edit.document()->documentLayout()->documentSize();
+    const QList<QTextImageFormat> formats = pictures(*edit.document());
+    QCOMPARE(formats.size(), 3);
+    QCOMPARE(formats[0].height(), 30.0);
+    QCOMPARE(formats[1].height(), formats[1].width());
+    QCOMPARE(formats[2].width(), 8.0);
 }
 
 void TestRichBody::startingStyleTable()
