@@ -733,18 +733,18 @@ void TestICalExchange::foreignTextSurvivesAnEdit_data()
         << vevent(meeting) << QStringLiteral("UPDATE TTask SET RemindPar = 30, RemindTime = '%1'").arg(earlier)
         << (meetingKept + QByteArrayList{"TRIGGER:-PT30M"}) << QByteArrayList{"TRIGGER:-PT15M"};
 
-    const QByteArray todo =
+    const QByteArray cancelledTask =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:one@example.org\r\n"
         "DTSTAMP:20261201T080000Z\r\nSUMMARY:Book the hall\r\nDUE:20261222T170000\r\n"
         "STATUS:CANCELLED\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\nRELATED-TO;RELTYPE=PARENT:p-1\r\n"
         "END:VTODO\r\nEND:VCALENDAR\r\n";
     QTest::newRow("cancelled to-do renamed")
-        << todo << "UPDATE TTask SET TaskTitle = 'Book the big hall'"
+        << cancelledTask << "UPDATE TTask SET TaskTitle = 'Book the big hall'"
         << QByteArrayList{"STATUS:CANCELLED", "RRULE:FREQ=WEEKLY;BYDAY=MO", "RELATED-TO;RELTYPE=PARENT:p-1",
                           "SUMMARY:Book the big hall"}
         << QByteArrayList{"STATUS:NEEDS-ACTION"};
     QTest::newRow("cancelled to-do completed")
-        << todo << "UPDATE TTask SET TaskStatus = '2'"
+        << cancelledTask << "UPDATE TTask SET TaskStatus = '2'"
         << QByteArrayList{"STATUS:COMPLETED", "RRULE:FREQ=WEEKLY;BYDAY=MO", "SUMMARY:Book the hall"}
         << QByteArrayList{"STATUS:CANCELLED"};
 

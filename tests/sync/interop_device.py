@@ -51,8 +51,8 @@ DESCRIPTION:Kept by another program
 END:VJOURNAL
 """)),
     # A to-do beside the calendar items: left alone there.
-    "todo-in-events": ("events", calendar("""BEGIN:VTODO
-UID:interop-todo-in-events
+    "task-in-events": ("events", calendar("""BEGIN:VTODO
+UID:interop-task-in-events
 DTSTAMP:20261201T080000Z
 SUMMARY:Shown by the phone's calendar
 STATUS:NEEDS-ACTION
@@ -95,8 +95,8 @@ TRIGGER:-P1D
 END:VALARM
 END:VEVENT
 """)),
-    "recurring-todo": ("tasks", calendar("""BEGIN:VTODO
-UID:interop-recurring-todo
+    "recurring-task": ("tasks", calendar("""BEGIN:VTODO
+UID:interop-recurring-task
 DTSTAMP:20261201T080000Z
 DTSTART:20261207T090000
 DUE:20261207T100000
@@ -191,7 +191,7 @@ def check(url, user, password, events, tasks, state):
         if not theirs:
             faults.append("%s: deleted from the server" % name)
             continue
-        if len(theirs) > 1 and name != "todo-in-events":
+        if len(theirs) > 1 and name != "task-in-events":
             faults.append("%s: %d copies" % (name, len(theirs)))
         before = properties(mine)
         after = properties(theirs[0])
