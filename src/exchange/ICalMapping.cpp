@@ -1111,6 +1111,10 @@ bool ICalReader::add(const ICalText::Unit& unit, QString* error)
                         .arg(ICalText::lineOf(unit, "UID"))
                         .arg(QLatin1String(unit.name))
                         .arg(kMaxUidLength));
+    if (std::any_of(uid.cbegin(), uid.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return fail(QStringLiteral("line %1: the UID of the %2 holds a control character")
+                        .arg(ICalText::lineOf(unit, "UID"))
+                        .arg(QLatin1String(unit.name)));
     if (uid.isEmpty()) {
         // The same file read again gives the same UID, so that it updates what it made before.
         uid = QStringLiteral("daycairn-") +
