@@ -1,6 +1,6 @@
 // The body loader: the input is a stored body as the database holds it.
 #include "FuzzSupport.h"
-#include "shared/BodyFormat.h"
+#include "core/common/BodyFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>

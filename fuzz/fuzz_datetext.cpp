@@ -1,6 +1,6 @@
 // The date-text parser: the input is a date/time field as the database holds it.
 #include "FuzzSupport.h"
-#include "storage/DateText.h"
+#include "core/storage/DateText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The iCalendar file reader: any bytes as an .ics file. It must end in bounded time with records or with a
 // reason, and what it read must write out and read back to as many records.
 #include "FuzzSupport.h"
-#include "exchange/ICalMapping.h"
-#include "exchange/ICalText.h"
+#include "core/exchange/ICalMapping.h"
+#include "core/exchange/ICalText.h"
 
 #include <QElapsedTimer>
 

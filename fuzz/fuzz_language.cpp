@@ -1,7 +1,7 @@
 // The language-file reader: the input is the language file the program settings name.
 #include "FuzzSupport.h"
-#include "options/Language.h"
-#include "storage/ProgramSettings.h"
+#include "core/language/Language.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <cstddef>
 #include <cstdint>

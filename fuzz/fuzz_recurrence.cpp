@@ -1,7 +1,7 @@
 // The RRULE reader and expander: the input is a rule on its first line, then bytes that choose the series'
 // first occurrence and the window it is expanded over.
 #include "FuzzSupport.h"
-#include "calendar/Recurrence.h"
+#include "core/calendar/Recurrence.h"
 
 #include <QElapsedTimer>
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,6 +1,6 @@
 // The reminder-text parser: the input is what a user types into the reminder box.
 #include "FuzzSupport.h"
-#include "calendar/ReminderText.h"
+#include "core/calendar/ReminderText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The settings-file reader: the input is the program settings file and the per-user settings file.
 #include "FuzzSupport.h"
-#include "shared/Prompter.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
+#include "core/common/Prompter.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,10 +2,10 @@
 // program on its own connection (File, Backup Data), and by daycairn-cli in another process. The program's pause is how
 // late its writes land against when they were due. Run by hand: QT_QPA_PLATFORM=offscreen bench/bench_backup
 // [megabytes]
-#include "session/Account.h"
-#include "storage/Backup.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/Account.h"
+#include "core/storage/Backup.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,11 +5,11 @@
 // Usage: QT_QPA_PLATFORM=offscreen bench_calendar [--tsv] [PROGRAM_FOLDER] (default: ../bin beside the executable)
 #include "RawFloor.h"
 #include "SchedulerBench.h"
-#include "calendar/CalendarStore.h"
-#include "calendar/Recurrence.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/Recurrence.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include <QApplication>
@@ -128,8 +128,8 @@ QList<QVariantList> seriesItems(QRandomGenerator& random, QList<SeriesRule>& rul
             rule = random.bounded(3) == 0 ? QStringLiteral("FREQ=DAILY;INTERVAL=2") : QStringLiteral("FREQ=DAILY");
             break;
         case 1: {
-            const QString first = days[day.dayOfWeek() - 1];
-            const QString second = days[(day.dayOfWeek() + 1) % 7];
+            const QString first = QLatin1String(days[day.dayOfWeek() - 1]);
+            const QString second = QLatin1String(days[(day.dayOfWeek() + 1) % 7]);
             rule = QStringLiteral("FREQ=WEEKLY;BYDAY=%1,%2").arg(first, second);
             break;
         }
@@ -137,7 +137,7 @@ QList<QVariantList> seriesItems(QRandomGenerator& random, QList<SeriesRule>& rul
             rule = random.bounded(2) == 0 ? QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=%1").arg(day.day())
                                           : QStringLiteral("FREQ=MONTHLY;BYDAY=%1%2")
                                                 .arg((day.day() - 1) / 7 + 1)
-                                                .arg(days[day.dayOfWeek() - 1]);
+                                                .arg(QLatin1String(days[day.dayOfWeek() - 1]));
             break;
         default:
             rule = QStringLiteral("FREQ=YEARLY;BYMONTH=%1;BYMONTHDAY=%2").arg(day.month()).arg(day.day());

@@ -1,7 +1,7 @@
 // Pieces shared by the list benchmarks: the raw floor of a statement and the tab-separated result lines.
 #pragma once
 
-#include "storage/FDataModule.h"
+#include "core/storage/FDataModule.h"
 
 #include <QString>
 
@@ -78,7 +78,8 @@ inline void tsvLine(const char* name, double value, double floor, const char* un
     const bool ratio = floor > 0;
     const bool met = ratio ? value <= goal * floor : value <= goal;
     const QByteArray floorText = ratio ? QByteArray::number(floor, 'f', 2) : QByteArray();
-    const QByteArray goalText = ratio ? "<=" + QByteArray::number(goal, 'f', 1) + "x" : "<=" + QByteArray::number(goal);
+    const QByteArray goalText =
+        ratio ? QByteArray("<=" + QByteArray::number(goal, 'f', 1) + "x") : QByteArray("<=" + QByteArray::number(goal));
     std::printf("%s\t%.2f\t%s\t%s\t%s\t%s\n", name, value, floorText.constData(), unit, goalText.constData(),
                 met ? "met" : "missed");
     std::fflush(stdout);

@@ -5,9 +5,9 @@
 #include "RawFloor.h"
 #include "TestSupport.h"
 
-#include "exchange/ICalExchange.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
+#include "core/exchange/ICalExchange.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

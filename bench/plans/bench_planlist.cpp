@@ -4,18 +4,18 @@
 // Usage: bench_planlist [--tsv] [PROGRAM_FOLDER] (default: ../bin beside the executable)
 #include "RawFloor.h"
 #include "app/AppWindowKit.h"
-#include "options/Language.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 #include "plans/PlanFrameList.h"
 #include "plans/PlanListModel.h"
-#include "plans/PlanPeriod.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -5,8 +5,8 @@
 // against three bare setHtml calls.
 // Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_richbody [repeats]
 
-#include "options/Language.h"
-#include "shared/BodyFormat.h"
+#include "core/common/BodyFormat.h"
+#include "core/language/Language.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/richedit/RichFormatBar.h"

@@ -5,8 +5,8 @@
 // Run by hand: bench/bench_search [tasks]
 #include "TestSupport.h"
 
-#include "storage/FDataModule.h"
-#include "storage/SearchIndex.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/SearchIndex.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 #include "RawFloor.h"
 #include "TestContext.h"
 
-#include "calendar/CalendarPrinter.h"
+#include "core/account/PasswordHash.h"
+#include "core/calendar/CalendarPrinter.h"
 #include "mainwindow/Main.h"
 #include "session/LoginForm.h"
-#include "session/PasswordHash.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,13 +8,13 @@
 // PUT of each whole collection, which Radicale stores in one go.
 // Usage: QT_QPA_PLATFORM=offscreen bench_sync [UPLOADS] (needs the radicale package)
 #include "RadicaleServer.h"
-#include "exchange/ICalResources.h"
-#include "session/Account.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "sync/CalDavClient.h"
-#include "sync/DavHttp.h"
-#include "sync/SyncEngine.h"
+#include "core/account/Account.h"
+#include "core/exchange/ICalResources.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/sync/CalDavClient.h"
+#include "core/sync/DavHttp.h"
+#include "core/sync/SyncEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>

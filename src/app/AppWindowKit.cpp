@@ -1,8 +1,8 @@
 #include "app/AppWindowKit.h"
 
+#include "core/language/Language.h"
+#include "core/storage/ProgramSettings.h"
 #include "mainwindow/HelpForm.h"
-#include "options/Language.h"
-#include "storage/ProgramSettings.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/BusyNotice.h"
 
-#include "options/Language.h"
-#include "storage/FDataModule.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 
 #include <QApplication>
 #include <QProgressDialog>

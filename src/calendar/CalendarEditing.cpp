@@ -1,13 +1,13 @@
 #include "calendar/CalendarEditing.h"
 
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/RecurringChoiceDialog.h"
-#include "options/Language.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/RecurrencePattern.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "widgets/scheduler/RecurrencePattern.h"
 
 #include <QVariant>
 

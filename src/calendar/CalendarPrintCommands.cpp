@@ -2,11 +2,11 @@
 
 #include "calendar/CalFrameAll.h"
 #include "calendar/CalendarPrintDialog.h"
-#include "calendar/CalendarStore.h"
-#include "options/Language.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/UserSettings.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
-#include "storage/UserSettings.h"
 #include "tasks/TaskListModel.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/CalendarPrinter.h"
+#include "core/calendar/CalendarPrinter.h"
 
 #include <QObject>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "calendar/CalendarPrintDialog.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 #include "calendar/CalendarReminders.h"
 
-#include "calendar/CalendarStore.h"
 #include "calendar/FormReminders.h"
-#include "calendar/Recurrence.h"
-#include "options/Language.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/calendar/Recurrence.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -3,21 +3,21 @@
 #include "ui_EventEditorForm.h"
 
 #include "calendar/CalendarEditing.h"
-#include "calendar/RecurrenceText.h"
 #include "calendar/RecurringChoiceDialog.h"
-#include "calendar/ReminderText.h"
 #include "calendar/TaskLinkBar.h"
-#include "options/Language.h"
+#include "core/calendar/RecurrenceText.h"
+#include "core/calendar/ReminderText.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/UserSettings.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Pictures.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/UserSettings.h"
 #include "templates/TemplatePlaces.h"
 #include "widgets/keyboard/EditorKeys.h"
+#include "widgets/pictures/Pictures.h"
 #include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
 #include "widgets/richedit/RichMenuBar.h"
@@ -107,8 +107,7 @@ TcxSchedulerEventEditorForm::TcxSchedulerEventEditorForm(AppContext& context, Ca
     connectControls();
     resetModified();
     if (!item.id.isEmpty() || !item.parentId.isEmpty())
-        m_version = RowVersion(m_context.dm, QStringLiteral("TTask"), QStringLiteral("TaskAutoID"),
-                               item.id.isEmpty() ? item.parentId : item.id);
+        m_version = m_store.version(item.id.isEmpty() ? item.parentId : item.id);
     // The item editor saves by closing with OK.
     EditorKeys::install(*this, {[this] { done(QDialog::Accepted); }, [this] { ButtonHelpClick(); }});
 }
@@ -241,16 +240,13 @@ void TcxSchedulerEventEditorForm::FillControls()
                                ? m_event.parentId.trimmed()
                                : m_event.id.trimmed();
     if (!bodyId.isEmpty()) {
-        TableRow row(m_context.dm, QStringLiteral("TTask"));
-        if (row.open(QStringLiteral("TaskAutoID"), bodyId) && !row.isEmpty()) {
+        if (const std::optional<ItemBodies> stored = m_store.bodies(bodyId)) {
             // A body that cannot be read is kept as stored until the user writes a new one.
-            LoadBodiesFromRow(row,
-                              {{m_ui->TaskContent, QStringLiteral("TaskContent"), m_ui->TaskContent->accessibleName()},
-                               {m_ui->TaskAnalysis, QStringLiteral("TaskAnalysis"), m_ui->AdvOfficePager1->tabText(1)},
-                               {m_ui->TaskZJ, QStringLiteral("ZJ1"), m_ui->AdvOfficePager1->tabText(2)}},
-                              m_context.prompter);
+            LoadBodies({{m_ui->TaskContent, QString(), m_ui->TaskContent->accessibleName()},
+                        {m_ui->TaskAnalysis, QString(), m_ui->AdvOfficePager1->tabText(1)},
+                        {m_ui->TaskZJ, QString(), m_ui->AdvOfficePager1->tabText(2)}},
+                       {stored->content, stored->analysis, stored->summary}, m_context.prompter);
         }
-        row.close();
     }
     m_ui->cbResources->clear();
 }
@@ -596,16 +592,12 @@ bool TcxSchedulerEventEditorForm::nothingToWrite() const
 
 void TcxSchedulerEventEditorForm::writeBodies()
 {
-    TableRow row(m_context.dm, QStringLiteral("TTask"));
+    const std::optional<QByteArray> content = BodyBytes(*m_ui->TaskContent);
+    const std::optional<QByteArray> analysis = BodyBytes(*m_ui->TaskAnalysis);
+    const std::optional<QByteArray> summary = BodyBytes(*m_ui->TaskZJ);
     // Only the row the item was just posted to takes the bodies; a failed post leaves nothing to fill.
-    if (!row.open(QStringLiteral("TaskAutoID"), m_store.lastSavedItemId()) || row.isEmpty()) {
-        noteWrite(false);
-        return;
-    }
-    noteWrite(SaveBodyToField(*m_ui->TaskContent, row, QStringLiteral("TaskContent")) &&
-              SaveBodyToField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis")) &&
-              SaveBodyToField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1")) && row.post());
-    row.close();
+    noteWrite(content && analysis && summary &&
+              m_store.postBodies(m_store.lastSavedItemId(), {*content, *analysis, *summary}));
 }
 
 bool TcxSchedulerEventEditorForm::AfterClose(int result)

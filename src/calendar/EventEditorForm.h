@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendar/SchedulerEditorBase.h"
-#include "storage/RowVersion.h"
+#include "core/storage/RowVersion.h"
 #include "widgets/richedit/RichBodyEdit.h"
 
 #include <QSet>

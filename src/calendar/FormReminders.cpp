@@ -2,8 +2,8 @@
 
 #include "ui_FormReminders.h"
 
-#include "calendar/ReminderText.h"
-#include "storage/DateText.h"
+#include "core/calendar/ReminderText.h"
+#include "core/storage/DateText.h"
 #include "widgets/keyboard/ModalCompanion.h"
 
 #include <QKeyEvent>

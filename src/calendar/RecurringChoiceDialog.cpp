@@ -1,6 +1,6 @@
 #include "calendar/RecurringChoiceDialog.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

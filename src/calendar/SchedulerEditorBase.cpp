@@ -1,6 +1,6 @@
 #include "calendar/SchedulerEditorBase.h"
 
-#include "storage/FDataModule.h"
+#include "core/storage/FDataModule.h"
 
 TcxSchedulerCustomEditorForm::TcxSchedulerCustomEditorForm(const CalendarItem& item, QWidget* parent)
     : QDialog(parent), m_event(item)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/CalendarStore.h"
+#include "core/calendar/CalendarStore.h"
 
 #include <QByteArray>
 #include <QDialog>

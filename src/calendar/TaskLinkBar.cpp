@@ -1,8 +1,10 @@
 #include "calendar/TaskLinkBar.h"
+#include "core/tasks/TaskStore.h"
+#include "tasks/TaskEditing.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "storage/FDataModule.h"
 #include "tasks/TaskCodes.h"
 #include "tasks/TaskFormMod.h"
 
@@ -45,25 +47,14 @@ void TaskLinkBar::showTask()
 
 void TaskLinkBar::ButtonOpenTaskClick()
 {
-    TableRow row(m_context.dm, QStringLiteral("TTask"));
-    if (!row.open(QStringLiteral("TaskID"), m_task.taskId) || row.isEmpty()) {
+    if (TaskEditing::openTask(m_context, m_task.taskId, window(), m_runEditor) == TaskEditing::Opened::Gone) {
         m_label->setText(m_context.language.text(QStringLiteral("Lang_Review_TaskGone")));
         m_open->setEnabled(false);
         return;
     }
-    TTaskFormModify editor(m_context, window());
-    editor.LoadTask(row);
-    editor.SetModified(QStringLiteral("False"));
-    m_runEditor(editor);
     // The task may have changed its title or state in its editor.
-    if (std::optional<BlockedTask> now = [this]() -> std::optional<BlockedTask> {
-            TableRow again(m_context.dm, QStringLiteral("TTask"));
-            if (!again.open(QStringLiteral("TaskID"), m_task.taskId) || again.isEmpty())
-                return std::nullopt;
-            return BlockedTask{m_task.taskId, again.fieldText(QStringLiteral("TaskTitle")).trimmed(),
-                               again.fieldText(QStringLiteral("TaskStatus"))};
-        }()) {
-        m_task = std::move(*now);
+    if (const std::optional<Task> now = TaskStore(m_context.dm).load(m_task.taskId)) {
+        m_task = BlockedTask{now->id, now->title, now->status};
         showTask();
     }
 }

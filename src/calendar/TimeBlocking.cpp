@@ -1,24 +1,24 @@
 #include "calendar/TimeBlocking.h"
+#include "core/tasks/TaskStore.h"
 
-#include "calendar/CalendarStore.h"
-#include "options/Language.h"
-#include "plans/PlanLinks.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
+#include "core/tasks/TaskDrag.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 #include "tasks/TaskCodes.h"
-#include "tasks/TaskDrag.h"
 
 #include <QHash>
 #include <QSet>
 
 namespace {
 // Statements take the shown ids a chunk at a time.
-constexpr int kChunk = 400;
 // How many offered TaskIDs the settings keep.
 constexpr int kRememberedOffers = 500;
 
@@ -60,26 +60,7 @@ QList<SchedulerItem> TimeBlocking::itemsBetween(const QDateTime& from, const QDa
         if (!item.recurring)
             ids.append(item.id);
     }
-    QHash<QString, QString> states;
-    TDM& dm = m_context.dm;
-    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
-        const QStringList chunk = ids.mid(at, kChunk);
-        QStringList marks;
-        marks.fill(QStringLiteral("?"), chunk.size());
-        QVariantList params;
-        for (const QString& id : chunk)
-            params.append(id);
-        DataSet rows;
-        if (!dm.OpenQueryInto(rows,
-                              QStringLiteral("SELECT i.TaskAutoID, t.TaskStatus FROM TTask i JOIN ItemTask l ON "
-                                             "l.ItemID = i.TaskID JOIN TTask t ON t.TaskID = l.TaskID WHERE "
-                                             "i.TaskAutoID IN (%1)")
-                                  .arg(marks.join(QLatin1Char(','))),
-                              params))
-            break;
-        for (rows.first(); !rows.eof(); rows.next())
-            states.insert(rows.fieldText(QStringLiteral("TaskAutoID")), rows.fieldText(QStringLiteral("TaskStatus")));
-    }
+    const QHash<QString, QString> states = PlanLinks(m_context.dm).blockedStates(ids);
     if (states.isEmpty())
         return items;
     const QString pattern = m_context.language.text(QStringLiteral("Lang_Review_BlockState"));
@@ -95,37 +76,22 @@ QList<SchedulerItem> TimeBlocking::itemsBetween(const QDateTime& from, const QDa
 
 std::optional<BlockedTask> TimeBlocking::taskOfItem(TDM& dm, const QString& itemAutoId)
 {
-    if (itemAutoId.isEmpty())
-        return std::nullopt;
-    DataSet rows;
-    if (!dm.OpenQueryInto(rows,
-                          QStringLiteral("SELECT t.TaskID, t.TaskTitle, t.TaskStatus FROM TTask i JOIN ItemTask l ON "
-                                         "l.ItemID = i.TaskID JOIN TTask t ON t.TaskID = l.TaskID WHERE i.TaskAutoID "
-                                         "= ? ORDER BY i.TaskID LIMIT 1"),
-                          {itemAutoId}) ||
-        rows.recordCount() == 0)
-        return std::nullopt;
-    rows.first();
-    return BlockedTask{rows.fieldByName(QStringLiteral("TaskID")).toLongLong(),
-                       rows.fieldText(QStringLiteral("TaskTitle")).trimmed(),
-                       rows.fieldText(QStringLiteral("TaskStatus"))};
+    return PlanLinks(dm).blockedTaskOf(itemAutoId);
 }
 
 bool TimeBlocking::blockTask(qint64 taskId, const QDateTime& at, bool allDay)
 {
     TDM& dm = m_context.dm;
-    DataSet task;
-    if (!dm.OpenQueryInto(task, QStringLiteral("SELECT TaskTitle FROM TTask WHERE TaskID = ? AND TaskDisplay = 'Y'"),
-                          {taskId}) ||
-        task.recordCount() == 0) {
-        m_lastError =
-            dm.lastError().isEmpty() ? m_context.language.text(QStringLiteral("Lang_Review_TaskGone")) : dm.lastError();
+    TaskStore tasks(dm);
+    const std::optional<QString> title = tasks.listedTitle(taskId);
+    if (!title) {
+        m_lastError = tasks.lastError().isEmpty() ? m_context.language.text(QStringLiteral("Lang_Review_TaskGone"))
+                                                  : tasks.lastError();
         return false;
     }
-    task.first();
     CalendarItem item;
     item.id = TDM::NewGuid();
-    item.subject = task.fieldText(QStringLiteral("TaskTitle")).trimmed();
+    item.subject = *title;
     if (allDay) {
         item.setAllDay(true);
         item.start = at.date().startOfDay();
@@ -140,16 +106,8 @@ bool TimeBlocking::blockTask(qint64 taskId, const QDateTime& at, bool allDay)
         // The item and its link last together or not at all.
         TDM::Transaction work(dm);
         ok = m_store.post(QString(), item);
-        qint64 itemId = -1;
-        if (ok) {
-            DataSet made;
-            ok = dm.OpenQueryInto(made, QStringLiteral("SELECT TaskID FROM TTask WHERE TaskAutoID = ?"), {item.id}) &&
-                 made.recordCount() == 1;
-            if (ok) {
-                made.first();
-                itemId = made.fieldByName(QStringLiteral("TaskID")).toLongLong();
-            }
-        }
+        const qint64 itemId = ok ? m_store.rowKey(item.id) : -1;
+        ok = ok && itemId >= 0;
         PlanLinks links(dm);
         ok = ok && links.linkItem(itemId, taskId);
         if (!ok)
@@ -201,14 +159,9 @@ void TimeBlocking::offerFinishing()
         return;
     m_offering = true;
     TDM& dm = m_context.dm;
-    DataSet rows;
-    const bool read = dm.OpenQueryInto(
-        rows,
-        QStringLiteral("SELECT t.TaskID, t.TaskTitle FROM ItemTask l JOIN TTask t ON t.TaskID = l.TaskID "
-                       "JOIN TTask i ON i.TaskID = l.ItemID WHERE COALESCE(t.TaskStatus, '') NOT IN (?, ?) "
-                       "GROUP BY t.TaskID, t.TaskTitle HAVING MAX(i.TaskEndDate) <= ? ORDER BY t.TaskID"),
-        {QString(TaskState::Completed), QString(TaskState::Cancelled), DateText::fromDateTime(m_context.clock.now())});
-    if (!read) {
+    PlanLinks links(dm);
+    const QList<std::pair<qint64, QString>> due = links.tasksBlockedUntil(m_context.clock.now());
+    if (!links.lastError().isEmpty()) {
         m_offering = false;
         return;
     }
@@ -217,12 +170,11 @@ void TimeBlocking::offerFinishing()
     const QList<qint64> offered = readIds(m_context.settings.ReadUserSetting(section, key, {}));
     QList<qint64> remembered;
     QList<std::pair<qint64, QString>> ask;
-    for (rows.first(); !rows.eof(); rows.next()) {
-        const qint64 id = rows.fieldByName(QStringLiteral("TaskID")).toLongLong();
+    for (const auto& [id, title] : due) {
         if (offered.contains(id))
             remembered.append(id);
         else if (ask.size() < MaxQuestions)
-            ask.append({id, rows.fieldText(QStringLiteral("TaskTitle")).trimmed()});
+            ask.append({id, title});
     }
     if (ask.isEmpty()) {
         m_offering = false;
@@ -243,16 +195,12 @@ void TimeBlocking::offerFinishing()
         if (m_context.prompter.askYesNo(m_context.language.text(QStringLiteral("Lang_Review_FinishAsk")).arg(title)) !=
             Prompter::Answer::Yes)
             continue;
-        TDM::Transaction work(dm);
-        const bool ok =
-            dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus = ?, OperateTime = ? WHERE TaskID = ?"),
-                       {QString(TaskState::Completed), DateText::storedDate(m_context.clock.today()), id}) > 0 &&
-            work.commit();
-        if (ok)
+        TaskStore tasks(dm);
+        if (!tasks.setStatus({id}, QString(TaskState::Completed), m_context.clock.today()).isEmpty())
             finished.append(id);
         else
             m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Review_FinishFailed")).arg(title) +
-                                       QStringLiteral(": ") + dm.lastError());
+                                       QStringLiteral(": ") + tasks.lastError());
     }
     m_offering = false;
     if (!finished.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "widgets/scheduler/SchedulerItem.h"
+#include "core/calendar/SchedulerItem.h"
+#include "core/plans/PlanLinks.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,14 +12,6 @@ struct AppContext;
 class CalendarStore;
 class QMimeData;
 class TDM;
-
-/// The task a calendar item sets time aside for.
-struct BlockedTask
-{
-    qint64 taskId = -1;
-    QString title;
-    QString status; ///< TaskStatus code as stored
-};
 
 /// Time blocking: tasks dropped on the calendar become calendar items set aside for them, the calendar shows
 /// each such item with its task's state, and once the last item of an unfinished task has passed, finishing

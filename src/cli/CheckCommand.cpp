@@ -1,9 +1,9 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
-#include "options/Language.h"
-#include "storage/Backup.h"
-#include "storage/ProgramSettings.h"
+#include "core/language/Language.h"
+#include "core/storage/Backup.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QFileInfo>
 

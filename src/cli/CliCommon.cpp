@@ -1,8 +1,10 @@
 #include "cli/CliCommon.h"
 
-#include "session/PasswordHash.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/Account.h"
+
+#include "core/account/PasswordHash.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,21 +170,24 @@ QString Cli::readPassword()
     return password;
 }
 
+QString Cli::passwordProblem(PasswordHash::Check check)
+{
+    switch (check) {
+    case PasswordHash::Check::TooCostly:
+        return QStringLiteral("the stored password asks for more work than this program checks");
+    case PasswordHash::Check::Damaged:
+        return QStringLiteral("the stored password is damaged");
+    default:
+        return QString();
+    }
+}
+
 bool Cli::passwordMatches(const QString& stored, const QString& password, QString* problem)
 {
-    switch (PasswordHash::verify(stored, password)) {
-    case PasswordHash::Check::Correct:
-    case PasswordHash::Check::CorrectNeedsRehash:
+    const PasswordHash::Check check = PasswordHash::verify(stored, password);
+    if (check == PasswordHash::Check::Correct || check == PasswordHash::Check::CorrectNeedsRehash)
         return true;
-    case PasswordHash::Check::TooCostly:
-        *problem = QStringLiteral("the stored password asks for more work than this program checks");
-        return false;
-    case PasswordHash::Check::Damaged:
-        *problem = QStringLiteral("the stored password is damaged");
-        return false;
-    case PasswordHash::Check::Wrong:
-        break;
-    }
+    *problem = passwordProblem(check);
     return false;
 }
 
@@ -195,37 +200,27 @@ int Cli::openAccount(TDM& dm, const QString& folder, const QString& user)
         return fail(dm.lastErrorBusy() ? QStringLiteral("the data folder is busy: %1").arg(dm.lastError())
                                        : QStringLiteral("cannot open the database: %1").arg(dm.lastError()),
                     Failed);
-    dm.OpenQuery(QStringLiteral("SELECT rowid AS RowKey, PWD FROM UserInfo WHERE UserName = ?"), {user});
-    if (!dm.DMQuery.isOpen())
-        return fail(QStringLiteral("cannot read the account: %1").arg(dm.lastError()), Failed);
-    if (dm.DMQuery.recordCount() == 0) {
-        dm.DMQuery.close();
+    if (!Account::exists(dm, user)) {
+        if (!dm.lastError().isEmpty())
+            return fail(QStringLiteral("cannot read the account: %1").arg(dm.lastError()), Failed);
         return fail(QStringLiteral("no account %1 in %2").arg(user, folder), Denied);
     }
     QString typed;
     if (!readPassword(&typed))
         return Usage;
-    qint64 matchedRow = -1;
-    bool needsRehash = false;
-    QString problem;
-    for (dm.DMQuery.first(); !dm.DMQuery.eof() && matchedRow < 0; dm.DMQuery.next()) {
-        const QString stored = dm.DMQuery.fieldText(QStringLiteral("PWD"));
-        if (passwordMatches(stored, typed, &problem)) {
-            matchedRow = dm.DMQuery.fieldByName(QStringLiteral("RowKey")).toLongLong();
-            needsRehash = PasswordHash::verify(stored, typed) == PasswordHash::Check::CorrectNeedsRehash;
-        }
-    }
-    dm.DMQuery.close();
-    if (matchedRow < 0)
-        return fail(problem.isEmpty() ? QStringLiteral("wrong password for %1").arg(user) : problem, Denied);
-    if (needsRehash) {
-        // As at login: the password was right, so a hash that cannot be stored only leaves the old form.
-        const QString stored = PasswordHash::hash(typed);
-        if (!stored.isEmpty()) {
-            TDM::Transaction work(dm);
-            dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ? WHERE rowid = ?"), {stored, matchedRow});
-            work.commit();
-        }
+    // As at login: the password was right, so a hash that cannot be stored only leaves the old form.
+    const Account::SignIn signIn = Account::checkPassword(dm, user, typed);
+    switch (signIn.result) {
+    case Account::SignIn::Result::Correct:
+        break;
+    case Account::SignIn::Result::ReadFailed:
+        return fail(QStringLiteral("cannot read the account: %1").arg(signIn.error), Failed);
+    case Account::SignIn::Result::TooCostly:
+        return fail(passwordProblem(PasswordHash::Check::TooCostly), Denied);
+    case Account::SignIn::Result::Damaged:
+        return fail(passwordProblem(PasswordHash::Check::Damaged), Denied);
+    case Account::SignIn::Result::Wrong:
+        return fail(QStringLiteral("wrong password for %1").arg(user), Denied);
     }
     return Success;
 }

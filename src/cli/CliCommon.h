@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/account/PasswordHash.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -63,4 +65,6 @@ void prepareProcess();
 int openAccount(TDM& dm, const QString& folder, const QString& user);
 /// Checks a password against one stored form; a message for a form that cannot be checked.
 bool passwordMatches(const QString& stored, const QString& password, QString* problem);
+/// Why a stored password form could not be checked; empty for a plain wrong password.
+QString passwordProblem(PasswordHash::Check check);
 } // namespace Cli

@@ -1,9 +1,9 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
-#include "exchange/ICalExchange.h"
-#include "exchange/ICalResources.h"
-#include "storage/FDataModule.h"
+#include "core/exchange/ICalExchange.h"
+#include "core/exchange/ICalResources.h"
+#include "core/storage/FDataModule.h"
 
 #include <QDir>
 

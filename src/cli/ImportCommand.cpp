@@ -1,8 +1,8 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
-#include "exchange/ICalExchange.h"
-#include "storage/FDataModule.h"
+#include "core/exchange/ICalExchange.h"
+#include "core/storage/FDataModule.h"
 
 #include <QDir>
 #include <QFileInfo>

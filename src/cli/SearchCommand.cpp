@@ -1,8 +1,8 @@
 #include "cli/CliCommon.h"
 #include "cli/Commands.h"
 
-#include "storage/FDataModule.h"
-#include "storage/SearchIndex.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/SearchIndex.h"
 
 int runSearchCommand(const QStringList& arguments)
 {

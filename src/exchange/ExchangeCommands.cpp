@@ -1,10 +1,10 @@
 #include "exchange/ExchangeCommands.h"
 
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
 #include "exchange/ExportDialog.h"
-#include "options/Language.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/ICalExchange.h"
+#include "core/exchange/ICalExchange.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "exchange/ExportDialog.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "mainwindow/AboutForm.h"
 
+#include "core/language/Language.h"
 #include "mainwindow/ProductInfo.h"
-#include "options/Language.h"
 #include "shared/AppContext.h"
 #include "ui_AboutForm.h"
 

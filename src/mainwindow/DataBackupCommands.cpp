@@ -1,14 +1,15 @@
 #include "mainwindow/DataBackupCommands.h"
+#include "core/account/Account.h"
 
-#include "options/Language.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/Backup.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
-#include "storage/Backup.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -147,11 +148,7 @@ void DataBackupCommands::RestoreDataClick()
         refuse(error);
         return;
     }
-    QString current;
-    m_context.dm.OpenQuery(QStringLiteral("SELECT UserName FROM UserInfo ORDER BY rowid LIMIT 1"));
-    if (m_context.dm.DMQuery.isOpen() && m_context.dm.DMQuery.recordCount() > 0)
-        current = m_context.dm.DMQuery.value(0, 0).toString().trimmed();
-    m_context.dm.DMQuery.close();
+    const QString current = Account::name(m_context.dm);
     const QString made = QLocale().toString(info.made.toLocalTime(), QLocale::ShortFormat);
     QString question = lang.text(QStringLiteral("Lang_Backup_AskRestore")).arg(info.account, made);
     const bool otherAccount = info.account != current;

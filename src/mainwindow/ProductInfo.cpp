@@ -1,8 +1,8 @@
 #include "mainwindow/ProductInfo.h"
 
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 #include "shared/AppContext.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
 
 #include <QUrl>
 

@@ -1,16 +1,17 @@
 #include "options/ConfigForm.h"
+#include "core/templates/TemplateStore.h"
 
 #include "ui_ConfigForm.h"
 
-#include "options/Language.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "options/ProgramLanguage.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 #include "sync/SyncSettingsPage.h"
 #include "templates/TemplatePlaces.h"
 
@@ -119,21 +120,11 @@ void TConfigFor::FillTemplateList(QComboBox& list, const QString& languageCode, 
 {
     const QString code = languageCode.isEmpty() ? QStringLiteral("eng") : languageCode;
     list.clear();
-    TDM& dm = m_context.dm;
-    dm.OpenQuery(QStringLiteral("SELECT * FROM TModule WHERE TLanguage = ? OR TLanguage = 'self'"), {code});
     const QString wanted = QString::number(kind);
-    try {
-        if (dm.DMQuery.isOpen()) {
-            for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
-                if (dm.DMQuery.fieldText(QStringLiteral("TypeID")) == wanted)
-                    list.addItem(dm.DMQuery.fieldText(QStringLiteral("ModuleName")),
-                                 dm.DMQuery.fieldText(QStringLiteral("ModuleID")));
-            }
-        }
-    } catch (const DataError&) {
-        // A table without the expected columns offers no template.
+    for (const Template& stored : TemplateStore(m_context.dm).listFor(code)) {
+        if (stored.group == wanted)
+            list.addItem(stored.name, QString::number(stored.id));
     }
-    dm.DMQuery.close();
     list.setCurrentIndex(-1);
 }
 

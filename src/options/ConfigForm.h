@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/ColorNames.h"
+#include "core/storage/ColorNames.h"
 
 #include <QDialog>
 #include <array>

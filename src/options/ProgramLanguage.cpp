@@ -1,9 +1,9 @@
 #include "options/ProgramLanguage.h"
 
-#include "options/Language.h"
-#include "options/LanguageTranslator.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
+#include "core/language/Language.h"
+#include "core/language/LanguageTranslator.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

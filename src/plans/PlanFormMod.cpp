@@ -1,18 +1,19 @@
 #include "plans/PlanFormMod.h"
 
 #include "plans/PlanTasksPanel.h"
-#include "shared/Pictures.h"
 #include "ui_PlanFormMod.h"
+#include "widgets/pictures/Pictures.h"
 
-#include "options/Language.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanStore.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/UserSettings.h"
+#include "core/templates/TemplateStore.h"
 #include "plans/PlanPage.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/UserSettings.h"
 #include "widgets/keyboard/EditorKeys.h"
 #include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
@@ -198,20 +199,21 @@ bool TPlanAllForm::loadPlan(const QString& planId)
     const qint64 id = planId.trimmed().toLongLong(&numeric);
     if (!numeric)
         return false;
-    TableRow row(m_context.dm, m_tableName);
-    if (!row.open(QStringLiteral("PlanID"), id) || row.isEmpty())
+    PlanStore store(m_context.dm);
+    const std::optional<Plan> plan = store.load(id);
+    if (!plan)
         return false;
     const LoadingGuard loading(m_loading);
-    m_kind = row.field(QStringLiteral("ModuleID")).toInt();
+    m_kind = plan->kind;
     if (m_kind != PlanKind::Life)
-        m_planDate = DateText::toDateTime(row.fieldText(QStringLiteral("PlanTime"))).date();
-    m_planId = row.fieldText(QStringLiteral("PlanID")).trimmed();
-    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("PlanID"), id);
-    m_period.first = DateText::toDateTime(row.fieldText(QStringLiteral("PlanStartDate"))).date();
-    m_period.last = DateText::toDateTime(row.fieldText(QStringLiteral("PlanEndDate"))).date();
+        m_planDate = plan->planDate;
+    m_planId = QString::number(plan->id);
+    m_version = store.version(id);
+    m_period.first = plan->first;
+    m_period.last = plan->last;
     showPlanTasks();
-    m_ui->PlanTitle->setText(row.fieldText(QStringLiteral("PlanTitle")).trimmed());
-    const QString status = row.fieldText(QStringLiteral("PlanStatus"));
+    m_ui->PlanTitle->setText(plan->title);
+    const QString& status = plan->status;
     bool known = false;
     const int code = status.trimmed().toInt(&known);
     if (known && code >= 0 && code < m_ui->PlanStatus->count()) {
@@ -223,12 +225,10 @@ bool TPlanAllForm::loadPlan(const QString& planId)
     }
     // A body that cannot be read is kept as stored until the user writes a new one.
     const LanguageStrings& lang = m_context.language;
-    LoadBodiesFromRow(
-        row,
-        {{m_ui->PlanContent, QStringLiteral("PlanContent"), lang.text(QStringLiteral("Lang_Plan_MainPlan"))},
-         {m_ui->PlanContent2, QStringLiteral("PlanContent2"), lang.text(QStringLiteral("Lang_Plan_capability"))},
-         {m_ui->PlanZJ, QStringLiteral("ZJ1"), lang.text(QStringLiteral("Lang_Plan_PlanZJ"))}},
-        m_context.prompter);
+    LoadBodies({{m_ui->PlanContent, QString(), lang.text(QStringLiteral("Lang_Plan_MainPlan"))},
+                {m_ui->PlanContent2, QString(), lang.text(QStringLiteral("Lang_Plan_capability"))},
+                {m_ui->PlanZJ, QString(), lang.text(QStringLiteral("Lang_Plan_PlanZJ"))}},
+               {plan->main, plan->capability, plan->summary}, m_context.prompter);
     return true;
 }
 
@@ -245,10 +245,9 @@ void TPlanAllForm::LoadPlanTemplates()
         // An id that is not a whole number names no template.
         if (!whole || id <= 0)
             continue;
-        TableRow row(m_context.dm, QStringLiteral("TModule"));
         // A template is only a starting text: one that cannot be read starts the body empty.
-        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty() &&
-            !LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent")))
+        const std::optional<Template> found = TemplateStore(m_context.dm).load(id);
+        if (found && !LoadBody(*bodies[i], found->content))
             bodies[i]->clearBody();
     }
 }
@@ -275,43 +274,28 @@ bool TPlanAllForm::SavePlan()
         SignalPlanList();
         return true;
     }
-    const QString guid = TDM::NewGuid();
-    qint64 rowId = -1;
-    bool ok = false;
-    {
+    Plan plan;
+    plan.id = id.toLongLong();
+    plan.kind = m_kind;
+    plan.planDate = m_ui->PlanDatetimePick->date();
+    plan.first = m_period.first;
+    plan.last = m_period.last;
+    plan.title = title;
+    const int state = m_ui->PlanStatus->currentIndex();
+    plan.status = state >= 0 ? QString::number(state) : m_storedStatus;
+    const std::optional<QByteArray> main = BodyBytes(*m_ui->PlanContent);
+    const std::optional<QByteArray> capability = BodyBytes(*m_ui->PlanContent2);
+    const std::optional<QByteArray> summary = BodyBytes(*m_ui->PlanZJ);
+    PlanStore store(m_context.dm);
+    bool ok = main && capability && summary;
+    if (ok) {
+        plan.main = *main;
+        plan.capability = *capability;
+        plan.summary = *summary;
         // The row and its three bodies are one write: all of it lasts or none.
-        TDM::Transaction work(m_context.dm);
-        TableRow row(m_context.dm, m_tableName);
-        ok = id.isEmpty() ? row.open(QStringLiteral("PlanAutoID"), guid)
-                          : row.open(QStringLiteral("PlanID"), id.toLongLong());
-        if (ok) {
-            try {
-                const QString today = DateText::storedDate(m_context.clock.today());
-                const bool life = m_kind == PlanKind::Life;
-                const int state = m_ui->PlanStatus->currentIndex();
-                row.setField(QStringLiteral("PlanAutoID"), guid);
-                row.setField(QStringLiteral("ModuleID"), m_kind);
-                // A life plan has no plan date.
-                row.setField(QStringLiteral("PlanTime"), life ? QVariant(QMetaType(QMetaType::QString))
-                                                              : DateText::storedDate(m_ui->PlanDatetimePick->date()));
-                row.setField(QStringLiteral("PlanStatus"), state >= 0 ? QString::number(state) : m_storedStatus);
-                if (m_period.first.isValid())
-                    row.setField(QStringLiteral("PlanStartDate"), DateText::storedDate(m_period.first));
-                if (m_period.last.isValid())
-                    row.setField(QStringLiteral("PlanEndDate"), DateText::storedDate(m_period.last));
-                row.setField(QStringLiteral("PlanTitle"), title);
-                row.setField(QStringLiteral("CreateTime"), today);
-                row.setField(QStringLiteral("OperateTime"), today);
-                ok = SaveBodyToField(*m_ui->PlanContent, row, QStringLiteral("PlanContent")) &&
-                     SaveBodyToField(*m_ui->PlanContent2, row, QStringLiteral("PlanContent2")) &&
-                     SaveBodyToField(*m_ui->PlanZJ, row, QStringLiteral("ZJ1")) && row.post();
-            } catch (const DataError&) {
-                ok = false;
-            }
-        }
-        rowId = row.rowId();
-        ok = ok && work.commit();
+        ok = store.save(plan, m_context.clock.today());
     }
+    const qint64 rowId = plan.id;
     if (!ok) {
         m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) + QStringLiteral(":PlanModAll 022"));
         return false;
@@ -321,7 +305,7 @@ bool TPlanAllForm::SavePlan()
         m_planId = QString::number(rowId);
         showPlanTasks();
     }
-    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("PlanID"), rowId);
+    m_version = store.version(rowId);
     m_modified = QStringLiteral("0");
     SignalPlanList();
     return true;
@@ -367,16 +351,15 @@ void TPlanAllForm::ButtonDelClick()
     bool numeric = false;
     const qint64 id = m_planId.toLongLong(&numeric);
     if (numeric) {
-        TDM& dm = m_context.dm;
-        TDM::Transaction work(dm);
-        const int removed =
-            dm.ExecSql(QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE PlanID = ?"), {id});
-        const bool committed = work.commit();
-        if (removed == 0 && dm.lastError().isEmpty()) {
+        switch (PlanStore(m_context.dm).remove(id)) {
+        case PlanStore::Removed::Yes:
+            break;
+        case PlanStore::Removed::Gone:
             // The plan was deleted elsewhere meanwhile: nothing is left to keep open.
             m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
                                        QStringLiteral(":PlanModAll 011"));
-        } else if (!committed || removed == 0) {
+            break;
+        case PlanStore::Removed::Failed:
             // The plan is still there: the window stays open with what was typed.
             m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
                                        QStringLiteral(":PlanModAll 012"));

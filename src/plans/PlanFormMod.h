@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plans/PlanPeriod.h"
-#include "storage/RowVersion.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/storage/RowVersion.h"
 
 #include <QDate>
 #include <QDialog>
@@ -79,7 +79,6 @@ private:
     AppContext& m_context;
     std::unique_ptr<Ui::TPlanAllForm> m_ui;
     RichFormatBar* m_formatBar = nullptr;
-    const QString m_tableName = QStringLiteral("TPlan");
     QString m_planId;
     int m_kind = PlanKind::None;
     QDate m_planDate;

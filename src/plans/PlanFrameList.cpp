@@ -1,22 +1,24 @@
 #include "plans/PlanFrameList.h"
+#include "plans/PlanEditing.h"
 
-#include "shared/Pictures.h"
 #include "ui_PlanFrameList.h"
+#include "widgets/pictures/Pictures.h"
 
-#include "options/Language.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/plans/PlanStore.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "plans/PlanFormMod.h"
-#include "plans/PlanLinks.h"
 #include "plans/PlanListModel.h"
 #include "plans/PlanPage.h"
-#include "plans/PlanPeriod.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 #include "widgets/progress/ProgressBarDelegate.h"
 
 #include <QCalendarWidget>
@@ -41,35 +43,6 @@ Qt::CheckState toQt(int stored)
 int fromQt(Qt::CheckState state)
 {
     return state == Qt::Checked ? CheckChecked : state == Qt::PartiallyChecked ? CheckPartly : CheckUnchecked;
-}
-
-// The plans of the "Other" group that the filters let through. Such a plan has an unknown kind or state; it is
-// put through the list's own condition with the unknown value read as one that passes (a kind chosen, the
-// state every choice lets through), so the dates and whatever is known of it are filtered as for every plan.
-// A plan that the list's condition places as it is stays out: it is listed already.
-QString otherPlansStatement(const PlanListStatement& statement)
-{
-    const QString head = QStringLiteral("SELECT * from TPlan ");
-    const QString tail = QStringLiteral(" order by PlanID");
-    if (!statement.sql.startsWith(head) || !statement.sql.endsWith(tail) || statement.kinds.isEmpty())
-        return {};
-    int kind = statement.kinds.first();
-    for (int chosen : statement.kinds) {
-        // A life plan passes by its kind alone: an unknown kind is read as a kind with dates when one is chosen.
-        if (chosen != PlanKind::Life) {
-            kind = chosen;
-            break;
-        }
-    }
-    const QString condition = statement.sql.mid(head.size(), statement.sql.size() - head.size() - tail.size());
-    return QStringLiteral(
-               "SELECT * from TPlan Where PlanID in (SELECT PlanID from (SELECT PlanID, CASE WHEN ModuleID "
-               "in (1,2,3,4,5,6) THEN ModuleID ELSE %1 END AS ModuleID, CASE WHEN PlanStatus in "
-               "('0','1','2','3') THEN PlanStatus ELSE '-1' END AS PlanStatus, PlanStartDate, PlanEndDate "
-               "from TPlan Where PlanID in (SELECT PlanID from (%2))) %3) and PlanID not in (SELECT PlanID from TPlan "
-               "%3) order by PlanID")
-        .arg(kind)
-        .arg(UnplacedPlansStatement(), condition);
 }
 
 } // namespace
@@ -337,7 +310,7 @@ void TFraPlanList::BuildPlanList()
     }
     DataSet others;
     if (listed && m_unplaced.recordCount() > 0) {
-        const QString sql = otherPlansStatement(statement);
+        const QString sql = OtherPlansStatement(statement);
         if (!sql.isEmpty()) {
             dm.OpenQuery(sql);
             std::swap(others, dm.DMQuery);
@@ -392,22 +365,17 @@ void TFraPlanList::MnuDelClick()
     if (m_context.prompter.confirmDelete(TPF::NamedQuestion(lang.text(QStringLiteral("Lang_Hint_DelOrNot")), title)) !=
         Prompter::Answer::Yes)
         return;
-    TDM& dm = m_context.dm;
-    int removed = 0;
-    QString error;
-    {
-        TDM::Transaction work(dm);
-        removed = dm.ExecSql(QStringLiteral("DELETE FROM TPlan WHERE PlanID = ?"), {planId});
-        if (removed > 0 && !work.commit())
-            removed = 0;
-        error = dm.lastError();
-    }
-    if (removed > 0)
+    switch (PlanStore(m_context.dm).remove(planId)) {
+    case PlanStore::Removed::Yes:
         BuildPlanList();
-    else
-        m_context.prompter.warning(
-            lang.text(QStringLiteral("Lang_Hint_SaveErr")) +
-            (error.isEmpty() ? QStringLiteral(":PlanList 011") : QStringLiteral(":PlanList 012")));
+        break;
+    case PlanStore::Removed::Gone:
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) + QStringLiteral(":PlanList 011"));
+        break;
+    case PlanStore::Removed::Failed:
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Hint_SaveErr")) + QStringLiteral(":PlanList 012"));
+        break;
+    }
 }
 
 void TFraPlanList::MnuPlanPageClick()
@@ -439,11 +407,11 @@ std::unique_ptr<TPlanAllForm> TFraPlanList::makeOpenPlanEditor(const QModelIndex
         item.siblingAtColumn(PlanListModel::ColKind).data().toString().trimmed().isEmpty())
         return nullptr;
     // The id is read before the editor exists: the list may be rebuilt while it runs.
-    const QString id = item.siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed();
-    auto editor = std::make_unique<TPlanAllForm>(m_context, window());
-    if (!editor->loadPlan(id))
+    bool numeric = false;
+    const qint64 id = item.siblingAtColumn(PlanListModel::ColPlanID).data().toString().trimmed().toLongLong(&numeric);
+    std::unique_ptr<TPlanAllForm> editor = numeric ? PlanEditing::editorFor(m_context, id, window()) : nullptr;
+    if (!editor)
         return nullptr;
-    editor->SetPlanModified(QStringLiteral("False"));
     connect(editor.get(), &TPlanAllForm::PlanListRefresh, this, &TFraPlanList::MnuRefreshClick);
     return editor;
 }

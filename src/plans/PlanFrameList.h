@@ -1,8 +1,8 @@
 #pragma once
 
-#include "plans/PlanLinks.h"
-#include "plans/PlanStatement.h"
-#include "storage/FDataModule.h"
+#include "core/plans/PlanLinks.h"
+#include "core/plans/PlanStatement.h"
+#include "core/storage/FDataModule.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "plans/PlanListModel.h"
 
-#include "storage/DateText.h"
+#include "core/storage/DateText.h"
 #include "widgets/progress/ProgressBarDelegate.h"
 
 #include <QSize>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plans/PlanLinks.h"
-#include "storage/FDataModule.h"
+#include "core/plans/PlanLinks.h"
+#include "core/storage/FDataModule.h"
 
 #include <QAbstractItemModel>
 #include <QFont>

@@ -1,14 +1,15 @@
 #include "plans/PlanPage.h"
+#include "core/plans/PlanStore.h"
 
-#include "calendar/CalendarStore.h"
-#include "options/Language.h"
-#include "plans/PlanLinks.h"
-#include "plans/PlanPeriod.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/common/BodyFormat.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "shared/BodyFormat.h"
-#include "shared/Prompter.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
 #include "tasks/TaskCodes.h"
 
 #include <QFileDialog>
@@ -76,39 +77,36 @@ bool PlanPage::build(qint64 planId, QTextDocument& document)
     const LanguageStrings& lang = m_context.language;
     const auto text = [&lang](const char* key) { return lang.text(QLatin1String(key)); };
     TDM& dm = m_context.dm;
-    TableRow row(dm, QStringLiteral("TPlan"));
-    if (!row.open(QStringLiteral("PlanID"), planId) || row.isEmpty())
+    const std::optional<Plan> plan = PlanStore(dm).load(planId);
+    if (!plan)
         return false;
-    const int kind = row.field(QStringLiteral("ModuleID")).toInt();
-    QDate planDate;
-    QTime time;
-    DateText::toWallClock(row.fieldText(QStringLiteral("PlanTime")), planDate, time);
-    const PlanPeriod period = ComputePlanPeriod(kind, planDate, lang.planKindCaptions().value(kind - 1));
+    const int kind = plan->kind;
+    const PlanPeriod period = ComputePlanPeriod(kind, plan->planDate, lang.planKindCaptions().value(kind - 1));
     PlanLinks links(dm);
 
     document.clear();
     BodyFormat::prepare(document);
     QTextCursor cursor(&document);
-    const QString stateCode = row.fieldText(QStringLiteral("PlanStatus")).trimmed();
+    const QString stateCode = plan->status.trimmed();
     bool known = false;
     const int state = stateCode.toInt(&known);
     const QString stateText =
         known && state >= 0 && state < 4 ? lang.text(QStringLiteral("Lang_Plan_State_%1").arg(state)) : stateCode;
     cursor.insertHtml(QStringLiteral("<h1>%1</h1><p>%2<br/>%3: %4<br/>%5: %6</p>")
-                          .arg(esc(row.fieldText(QStringLiteral("PlanTitle")).trimmed()), esc(period.line),
-                               esc(text("Lang_Plan_State")), esc(stateText), esc(text("Lang_Review_Progress")),
-                               esc(progressText(links.progressOf(planId)))));
+                          .arg(esc(plan->title), esc(period.line), esc(text("Lang_Plan_State")), esc(stateText),
+                               esc(text("Lang_Review_Progress")), esc(progressText(links.progressOf(planId)))));
 
     // The bodies keep their own formatting; one that cannot be read is left out with a note.
-    const std::array<std::pair<const char*, const char*>, 3> bodies{
-        {{"PlanContent", "Lang_Plan_MainPlan"}, {"PlanContent2", "Lang_Plan_capability"}, {"ZJ1", "Lang_Plan_PlanZJ"}}};
-    for (const auto& [field, caption] : bodies) {
+    const std::array<std::pair<const QByteArray*, const char*>, 3> bodies{{{&plan->main, "Lang_Plan_MainPlan"},
+                                                                           {&plan->capability, "Lang_Plan_capability"},
+                                                                           {&plan->summary, "Lang_Plan_PlanZJ"}}};
+    for (const auto& [bytes, caption] : bodies) {
         cursor.insertBlock();
         cursor.insertHtml(QStringLiteral("<h2>%1</h2>").arg(esc(text(caption))));
         cursor.insertBlock();
         BodyDocument body;
         BodyFormat::prepare(body);
-        if (BodyFormat::fromBytes(body, row.fieldBytes(QLatin1String(field))))
+        if (BodyFormat::fromBytes(body, *bytes))
             cursor.insertFragment(QTextDocumentFragment(&body));
         else
             cursor.insertText(text("Lang_Review_BodyUnreadable"));
@@ -145,35 +143,16 @@ bool PlanPage::build(qint64 planId, QTextDocument& document)
     QList<QStringList> nestedRows;
     qsizetype nestedTotal = 0;
     if (PlanKind::isKnown(kind) && kind < PlanKind::Day) {
-        DataSet nested;
-        const bool life = kind == PlanKind::Life;
-        const QString sql =
-            QStringLiteral("SELECT PlanID, ModuleID, PlanTitle, PlanStartDate, PlanEndDate FROM TPlan WHERE "
-                           "ModuleID > ? AND ModuleID <= 6") +
-            (life ? QString() : QStringLiteral(" AND PlanStartDate >= ? AND PlanEndDate <= ?")) +
-            QStringLiteral(" ORDER BY ModuleID, PlanStartDate, PlanID");
-        QVariantList params{kind};
-        if (!life)
-            params << DateText::storedDate(period.first) << DateText::storedDate(period.last);
-        if (period.first.isValid() || life) {
-            dm.OpenQueryInto(nested, sql, params);
-        }
-        if (nested.isOpen()) {
-            nestedTotal = nested.recordCount();
-            QList<qint64> ids;
-            QList<QStringList> pending;
-            const QStringList kindNames = lang.planKindCaptions();
-            for (nested.first(); !nested.eof() && ids.size() < MaxRows; nested.next()) {
-                ids.append(nested.fieldByName(QStringLiteral("PlanID")).toLongLong());
-                pending.append({nested.fieldText(QStringLiteral("PlanTitle")).trimmed(),
-                                kindNames.value(nested.fieldByName(QStringLiteral("ModuleID")).toInt() - 1),
-                                nested.fieldText(QStringLiteral("PlanStartDate")).left(10),
-                                nested.fieldText(QStringLiteral("PlanEndDate")).left(10)});
-            }
-            const QHash<qint64, PlanProgress> progress = links.progressOf(ids);
-            for (qsizetype i = 0; i < ids.size(); ++i)
-                nestedRows.append(QStringList(pending.at(i)) << progressText(progress.value(ids.at(i))));
-        }
+        const QList<LinkedPlan> nested = PlanStore(dm).nestedIn(kind, period);
+        nestedTotal = nested.size();
+        QList<qint64> ids;
+        const QStringList kindNames = lang.planKindCaptions();
+        for (const LinkedPlan& plan : nested.mid(0, MaxRows))
+            ids.append(plan.planId);
+        const QHash<qint64, PlanProgress> progress = links.progressOf(ids);
+        for (const LinkedPlan& plan : nested.mid(0, MaxRows))
+            nestedRows.append({plan.title, kindNames.value(plan.kind - 1), DateText::fromDate(plan.first),
+                               DateText::fromDate(plan.last), progressText(progress.value(plan.planId))});
     }
     addList("Lang_Review_Nested",
             {text("Lang_Review_Plan"), text("Lang_Review_Kind"), text("Lang_Review_Start"), text("Lang_Review_End"),
@@ -192,9 +171,10 @@ bool PlanPage::build(qint64 planId, QTextDocument& document)
         itemTotal = items.size();
         const QString allDay = text("Lang_Review_AllDay");
         for (const SchedulerItem& item : items.mid(0, MaxRows)) {
-            const QString when = item.allDay ? DateText::fromDate(item.start.date()) + QLatin1Char(' ') + allDay
-                                             : DateText::fromDateTime(item.start).left(16) + QStringLiteral(" - ") +
-                                                   item.end.time().toString(QStringLiteral("HH:mm"));
+            const QString when = item.allDay
+                                     ? QString(DateText::fromDate(item.start.date()) + u' ' + allDay)
+                                     : QString(DateText::fromDateTime(item.start).left(16) + QStringLiteral(" - ") +
+                                               item.end.time().toString(QStringLiteral("HH:mm")));
             itemRows.append({when, item.subject, item.location});
         }
     }

@@ -1,13 +1,13 @@
 #include "plans/PlanReviewCommands.h"
 
-#include "options/Language.h"
-#include "plans/PlanReview.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanReview.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "plans/PlanReviewForm.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 
 #include <QAction>
 #include <QMenu>

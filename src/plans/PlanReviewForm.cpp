@@ -1,12 +1,12 @@
 #include "plans/PlanReviewForm.h"
 
-#include "options/Language.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/DateText.h"
+#include "core/storage/UserSettings.h"
 #include "plans/PlanReviewCommands.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
-#include "storage/DateText.h"
-#include "storage/UserSettings.h"
 #include "tasks/TaskCodes.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plans/PlanReview.h"
+#include "core/plans/PlanReview.h"
 
 #include <QDialog>
 

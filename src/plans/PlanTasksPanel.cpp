@@ -1,14 +1,15 @@
 #include "plans/PlanTasksPanel.h"
+#include "tasks/TaskEditing.h"
 
 #include "plans/TaskPicker.h"
 #include "tasks/TaskCodes.h"
 #include "tasks/TaskFormMod.h"
 
-#include "options/Language.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -223,15 +224,7 @@ void PlanTasksPanel::ButtonOpenTaskClick()
     const qint64 task = currentTask();
     if (task < 0)
         return;
-    TTaskFormModify editor(m_context, this);
-    TableRow row(m_context.dm, QStringLiteral("TTask"));
-    if (!row.open(QStringLiteral("TaskID"), task) || row.isEmpty()) {
+    if (TaskEditing::openTask(m_context, task, this, m_runEditor) == TaskEditing::Opened::Gone)
         m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Links_TaskGone")));
-        reload();
-        return;
-    }
-    editor.LoadTask(row);
-    editor.SetModified(QStringLiteral("False"));
-    m_runEditor(editor);
     reload();
 }

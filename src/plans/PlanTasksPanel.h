@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plans/PlanLinks.h"
-#include "plans/PlanPeriod.h"
+#include "core/plans/PlanLinks.h"
+#include "core/plans/PlanPeriod.h"
 
 #include <QWidget>
 #include <functional>

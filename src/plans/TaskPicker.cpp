@@ -1,8 +1,10 @@
 #include "plans/TaskPicker.h"
+#include "core/storage/DateText.h"
+#include "core/tasks/TaskStore.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "storage/FDataModule.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -52,27 +54,11 @@ TaskPicker::~TaskPicker() = default;
 void TaskPicker::TaskFilterChange()
 {
     m_choices->clear();
-    // The typed text is matched as it is: % and _ are no wildcards here.
-    QString pattern = m_filter->text().trimmed();
-    pattern.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    DataSet rows;
-    if (!m_context.dm.OpenQueryInto(
-            rows,
-            QStringLiteral("SELECT TaskID, TaskTitle, TaskStartDate FROM TTask WHERE TaskDisplay = 'Y' "
-                           "AND TaskTitle LIKE ? ESCAPE '\\' "
-                           "AND TaskID NOT IN (SELECT TaskID FROM PlanTask WHERE PlanID = ?) "
-                           "ORDER BY TaskStartDate DESC, TaskID DESC LIMIT %1")
-                .arg(MaxListed),
-            {QStringLiteral("%") + pattern + QStringLiteral("%"), m_planId}))
-        return;
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        const QString start = rows.value(r, 2).toString().left(10);
-        auto* item = new QListWidgetItem(rows.value(r, 1).toString().trimmed() +
-                                             (start.isEmpty() ? QString() : QStringLiteral("  (") + start + u')'),
-                                         m_choices);
-        item->setData(Qt::UserRole, rows.value(r, 0).toLongLong());
+    for (const LinkedTask& task : TaskStore(m_context.dm).notServing(m_planId, m_filter->text().trimmed(), MaxListed)) {
+        const QString start = DateText::fromDate(task.start);
+        auto* item = new QListWidgetItem(
+            task.title + (start.isEmpty() ? QString() : QStringLiteral("  (") + start + u')'), m_choices);
+        item->setData(Qt::UserRole, task.taskId);
     }
 }
 

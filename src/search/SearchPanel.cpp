@@ -1,15 +1,17 @@
 #include "search/SearchPanel.h"
+#include "plans/PlanEditing.h"
+#include "tasks/TaskEditing.h"
 
 #include "calendar/CalendarEditing.h"
-#include "calendar/CalendarStore.h"
-#include "options/Language.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 #include "plans/PlanFormMod.h"
 #include "shared/AppContext.h"
-#include "shared/Pictures.h"
-#include "shared/Prompter.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
 #include "tasks/TaskFormMod.h"
+#include "widgets/pictures/Pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,21 +229,12 @@ void SearchPanel::openHit(const SearchHit& hit)
             CalendarEditing::openItem(m_context, m_store, hit.autoId, false, window());
             break;
         case SearchHit::Module::Task: {
-            TableRow row(m_context.dm, QStringLiteral("TTask"));
-            if (!row.open(QStringLiteral("TaskID"), hit.recordId) || row.isEmpty())
-                break;
-            TTaskFormModify editor(m_context, window());
-            editor.LoadTask(row);
-            editor.SetModified(QStringLiteral("False"));
-            editor.exec();
+            TaskEditing::openTask(m_context, hit.recordId, window());
             break;
         }
         case SearchHit::Module::Plan: {
-            TPlanAllForm editor(m_context, window());
-            if (!editor.loadPlan(QString::number(hit.recordId)))
-                break;
-            editor.SetPlanModified(QStringLiteral("False"));
-            editor.exec();
+            if (std::unique_ptr<TPlanAllForm> editor = PlanEditing::editorFor(m_context, hit.recordId, window()))
+                editor->exec();
             break;
         }
         }

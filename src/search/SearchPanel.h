@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/SearchIndex.h"
+#include "core/storage/SearchIndex.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -2,15 +2,15 @@
 
 #include "ui_LoginForm.h"
 
+#include "core/account/Account.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 #include "mainwindow/Main.h"
-#include "options/Language.h"
 #include "session/NewuserForm.h"
-#include "session/PasswordHash.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -195,18 +195,7 @@ bool TFormLogin::RefreshAccount()
         // While the main window exists it keeps working on this connection: never drop it here.
         const bool keepConnection = m_mainForm && dm.isConnected() && dm.databasePath() == path;
         if (keepConnection || dm.OpenDatabase(path) == TDM::OpenResult::Opened) {
-            dm.OpenQuery(QStringLiteral("SELECT UserName FROM UserInfo"));
-            try {
-                if (!dm.DMQuery.isOpen()) {
-                    problem = dm.lastError();
-                } else if (dm.DMQuery.recordCount() > 0) {
-                    dm.DMQuery.first();
-                    account = dm.DMQuery.fieldText(QStringLiteral("UserName")).trimmed();
-                }
-            } catch (const DataError& error) {
-                problem = QString::fromUtf8(error.what());
-            }
-            dm.DMQuery.close();
+            account = Account::name(dm, &problem);
             if (!keepConnection)
                 dm.CloseDatabase();
         } else {
@@ -326,58 +315,25 @@ void TFormLogin::RzButtonLoginClick()
         return;
     }
 
-    const QString typed = m_ui->EditPassword->text();
-    dm.OpenQuery(QStringLiteral("SELECT rowid AS RowKey, PWD FROM UserInfo WHERE UserName = ?"),
-                 {m_ui->CBUser->text()});
-    if (!dm.DMQuery.isOpen()) {
-        cannotOpen(dm.lastError());
+    const Account::SignIn signIn = Account::checkPassword(dm, m_ui->CBUser->text(), m_ui->EditPassword->text());
+    switch (signIn.result) {
+    case Account::SignIn::Result::Correct:
+        break;
+    case Account::SignIn::Result::ReadFailed:
+        cannotOpen(signIn.error);
+        return;
+    case Account::SignIn::Result::TooCostly:
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdTooCostly")));
+        return;
+    case Account::SignIn::Result::Damaged:
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdDamaged")));
+        return;
+    case Account::SignIn::Result::Wrong:
+        m_context.prompter.warning(kWrongPassword);
         return;
     }
-    qint64 matchedRow = -1;
-    bool needsRehash = false;
-    // Why no row matched, when a stored form could not be checked at all.
-    PasswordHash::Check unchecked = PasswordHash::Check::Wrong;
-    try {
-        for (dm.DMQuery.first(); !dm.DMQuery.eof() && matchedRow < 0; dm.DMQuery.next()) {
-            const PasswordHash::Check check = PasswordHash::verify(dm.DMQuery.fieldText(QStringLiteral("PWD")), typed);
-            if (check == PasswordHash::Check::Correct || check == PasswordHash::Check::CorrectNeedsRehash) {
-                matchedRow = dm.DMQuery.fieldByName(QStringLiteral("RowKey")).toLongLong();
-                needsRehash = check == PasswordHash::Check::CorrectNeedsRehash;
-            } else if (check != PasswordHash::Check::Wrong) {
-                unchecked = check;
-            }
-        }
-    } catch (const DataError& error) {
-        dm.DMQuery.close();
-        cannotOpen(QString::fromUtf8(error.what()));
-        return;
-    }
-    dm.DMQuery.close();
-
-    if (matchedRow < 0) {
-        if (unchecked == PasswordHash::Check::TooCostly)
-            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdTooCostly")));
-        else if (unchecked == PasswordHash::Check::Damaged)
-            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdDamaged")));
-        else
-            m_context.prompter.warning(kWrongPassword);
-        return;
-    }
-    if (needsRehash) {
-        // A password kept in the clear or with weak parameters is replaced by today's hash form. The password
-        // was right: when the new form cannot be stored (a read-only database, a full disk) the user still gets
-        // in, the old form stays and the next login tries again.
-        const QString stored = PasswordHash::hash(typed);
-        bool rehashed = false;
-        if (!stored.isEmpty()) {
-            TDM::Transaction work(dm);
-            const bool changed =
-                dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ? WHERE rowid = ?"), {stored, matchedRow}) == 1;
-            rehashed = work.commit() && changed;
-        }
-        if (!rehashed)
-            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_RehashFailed")));
-    }
+    if (signIn.rehashFailed)
+        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_RehashFailed")));
     LoginSucceeded();
 }
 

@@ -2,11 +2,11 @@
 
 #include "ui_NewuserForm.h"
 
-#include "options/Language.h"
-#include "session/Account.h"
+#include "core/account/Account.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/ProgramSettings.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
-#include "storage/ProgramSettings.h"
 
 TFormNewUser::TFormNewUser(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

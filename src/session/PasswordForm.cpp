@@ -1,11 +1,12 @@
 #include "session/PasswordForm.h"
+#include "core/account/Account.h"
 
 #include "ui_PasswordForm.h"
 
-#include "options/Language.h"
-#include "session/PasswordHash.h"
+#include "core/account/PasswordHash.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "storage/FDataModule.h"
 
 TFormPassword::TFormPassword(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -42,28 +43,7 @@ void TFormPassword::ApplyLanguage()
 
 PasswordHash::Check TFormPassword::checkOldPassword()
 {
-    TDM& dm = m_context.dm;
-    dm.OpenQuery(QStringLiteral("SELECT PWD FROM UserInfo"));
-    if (!dm.DMQuery.isOpen())
-        return PasswordHash::Check::Wrong;
-    // A row that matches wins; otherwise the most telling reason why none did.
-    PasswordHash::Check result = PasswordHash::Check::Wrong;
-    try {
-        for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
-            const PasswordHash::Check check =
-                PasswordHash::verify(dm.DMQuery.fieldText(QStringLiteral("PWD")), m_ui->OldPassword->text());
-            if (check == PasswordHash::Check::Correct || check == PasswordHash::Check::CorrectNeedsRehash) {
-                result = check;
-                break;
-            }
-            if (check != PasswordHash::Check::Wrong)
-                result = check;
-        }
-    } catch (const DataError&) {
-        result = PasswordHash::Check::Wrong;
-    }
-    dm.DMQuery.close();
-    return result;
+    return Account::verifyPassword(m_context.dm, m_ui->OldPassword->text());
 }
 
 void TFormPassword::RzButtonFinishClick()
@@ -88,16 +68,7 @@ void TFormPassword::RzButtonFinishClick()
         m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PWDForm_ErrorMsg1")));
         return;
     }
-    // One account per data folder: every row takes the new password, all of them or none.
-    const QString stored = PasswordHash::hash(m_ui->NewPassword->text());
-    TDM& dm = m_context.dm;
-    bool saved = false;
-    if (!stored.isEmpty()) {
-        TDM::Transaction work(dm);
-        const bool changed = dm.ExecSql(QStringLiteral("UPDATE UserInfo SET PWD = ?"), {stored}) > 0;
-        saved = work.commit() && changed;
-    }
-    if (!saved) {
+    if (!Account::setPassword(m_context.dm, m_ui->NewPassword->text())) {
         m_ui->ErrorMsg->setText(lang.text(QStringLiteral("Lang_Login_PWDForm_ErrorMsg3")));
         return;
     }

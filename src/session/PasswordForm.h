@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/PasswordHash.h"
+#include "core/account/PasswordHash.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,8 +1,7 @@
 #include "shared/PublicFunc.h"
 
-#include "shared/Prompter.h"
+#include "core/common/Prompter.h"
 #include "shared/WindowKit.h"
-#include "storage/DateText.h"
 
 #include <array>
 
@@ -86,38 +85,6 @@ void TPF::LookupItemByValue(const QStringList& items, const QStringList& values,
         if (values[i] == value)
             result = items[i];
     }
-}
-
-// Days are counted on the calendar, not in elapsed hours, so that a clock change between them moves nothing.
-QDateTime TPF::WeekStart(const QDateTime& d)
-{
-    return d.isValid() ? DateText::moment(WeekStart(d.date()), d.time()) : QDateTime();
-}
-
-QDateTime TPF::WeekEnd(const QDateTime& d)
-{
-    return d.isValid() ? DateText::moment(WeekEnd(d.date()), d.time()) : QDateTime();
-}
-
-QDateTime TPF::MonthEnd(const QDateTime& d)
-{
-    const QDate last = MonthEnd(d.date());
-    return last.isValid() ? last.startOfDay() : QDateTime();
-}
-
-QDate TPF::WeekStart(const QDate& d)
-{
-    return d.addDays(1 - d.dayOfWeek());
-}
-
-QDate TPF::WeekEnd(const QDate& d)
-{
-    return d.addDays(7 - d.dayOfWeek());
-}
-
-QDate TPF::MonthEnd(const QDate& d)
-{
-    return d.isValid() ? QDate(d.year(), d.month(), d.daysInMonth()) : QDate();
 }
 
 void TPF::SplitText(const QString& text, QChar separator, QStringList& list)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/PeriodBounds.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -61,17 +63,17 @@ public:
     static QString NamedQuestion(const QString& question, const QString& name);
 
     /// The Monday of d's week, same wall-clock time of day (moved past a clock change that skips it).
-    static QDateTime WeekStart(const QDateTime& d);
+    static QDateTime WeekStart(const QDateTime& d) { return PeriodBounds::weekStart(d); }
     /// The Sunday of d's week, same wall-clock time of day (moved past a clock change that skips it).
-    static QDateTime WeekEnd(const QDateTime& d);
+    static QDateTime WeekEnd(const QDateTime& d) { return PeriodBounds::weekEnd(d); }
     /// The start of the last day of d's month; an invalid QDateTime for an invalid d.
-    static QDateTime MonthEnd(const QDateTime& d);
+    static QDateTime MonthEnd(const QDateTime& d) { return PeriodBounds::monthEnd(d); }
     /// The Monday of the date's week.
-    static QDate WeekStart(const QDate& d);
+    static QDate WeekStart(const QDate& d) { return PeriodBounds::weekStart(d); }
     /// The Sunday of the date's week.
-    static QDate WeekEnd(const QDate& d);
+    static QDate WeekEnd(const QDate& d) { return PeriodBounds::weekEnd(d); }
     /// The last day of the date's month; an invalid QDate for an invalid d.
-    static QDate MonthEnd(const QDate& d);
+    static QDate MonthEnd(const QDate& d) { return PeriodBounds::monthEnd(d); }
     /// Splits text at every separator. Pieces are not trimmed; separators at the start or side by side give
     /// empty pieces, a separator at the very end gives none.
     static void SplitText(const QString& text, QChar separator, QStringList& list);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/Prompter.h"
+#include "core/common/Prompter.h"
 
 class QWidget;
 

@@ -1,16 +1,16 @@
 #include "sync/SyncController.h"
 
-#include "options/Language.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/SyncStateStore.h"
+#include "core/storage/UserSettings.h"
+#include "core/sync/DavHttp.h"
+#include "core/sync/PasswordStore.h"
+#include "core/sync/SyncMessages.h"
+#include "core/sync/SyncRunner.h"
 #include "shared/AppContext.h"
-#include "shared/Pictures.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
-#include "storage/SyncStateStore.h"
-#include "storage/UserSettings.h"
-#include "sync/DavHttp.h"
-#include "sync/PasswordStore.h"
-#include "sync/SyncMessages.h"
-#include "sync/SyncRunner.h"
+#include "widgets/pictures/Pictures.h"
 
 #include <QAction>
 #include <QInputDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/SyncSettings.h"
-#include "sync/SyncTypes.h"
+#include "core/sync/SyncSettings.h"
+#include "core/sync/SyncTypes.h"
 
 #include <QObject>
 #include <QPointer>

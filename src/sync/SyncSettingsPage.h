@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sync/CalDavClient.h"
-#include "sync/SyncTypes.h"
+#include "core/sync/CalDavClient.h"
+#include "core/sync/SyncTypes.h"
 
 #include <QWidget>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "tasks/TaskCodes.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
 
 #include <QComboBox>
 #include <QHash>

@@ -1,11 +1,11 @@
 #include "tasks/TaskFilterTree.h"
 
-#include "tasks/TaskQuery.h"
+#include "core/tasks/TaskQuery.h"
 
-#include "options/Language.h"
-#include "storage/IniFile.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
+#include "core/language/Language.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 
 #include <QSignalBlocker>
 #include <QTreeWidget>

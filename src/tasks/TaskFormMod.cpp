@@ -3,18 +3,20 @@
 #include "tasks/TaskCodes.h"
 #include "ui_TaskFormMod.h"
 
-#include "options/Language.h"
-#include "plans/PlanLinks.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/UserSettings.h"
+#include "core/tasks/TaskStore.h"
+#include "core/templates/TemplateStore.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Pictures.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/UserSettings.h"
 #include "tasks/TaskPlansBox.h"
 #include "widgets/keyboard/EditorKeys.h"
+#include "widgets/pictures/Pictures.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
@@ -39,11 +41,18 @@ QDate shownDate(const QDateEdit* box)
     return box->date() == kNoDate ? QDate() : box->date();
 }
 
-QVariant dateValue(const QDateEdit* box)
+QDateTime dateValue(const QDateEdit* box)
 {
     if (box->text().trimmed().isEmpty() || box->date() == kNoDate)
-        return QVariant(QMetaType(QMetaType::QString));
-    return DateText::storedDate(box->date());
+        return QDateTime();
+    return box->date().startOfDay();
+}
+
+// The stored code of a choice box; a null string for none.
+QString codeOf(const QComboBox* box)
+{
+    const QString text = TaskCodes::selectedCode(*box);
+    return text.isEmpty() ? QString() : text;
 }
 
 // Delete or Backspace on a date box whose whole text is selected empties it.
@@ -76,7 +85,6 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     m_ui->ButtonDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
     m_ui->ButtonClose->setIcon(Pictures::icon(QStringLiteral("window-close")));
     m_ui->ButtonHelp->setIcon(Pictures::icon(QStringLiteral("help-contents")));
-    m_tableName = QStringLiteral("TTask");
     for (QWidget* hidden : {static_cast<QWidget*>(m_ui->StartTime), static_cast<QWidget*>(m_ui->EndTime),
                             static_cast<QWidget*>(m_ui->cbAllDayEvent)})
         hidden->hide();
@@ -217,10 +225,9 @@ void TTaskFormModify::LoadTaskTemplates()
         const qint64 id = ids[i].trimmed().toLongLong(&ok);
         if (!ok || id <= 0)
             continue;
-        TableRow row(m_context.dm, QStringLiteral("TModule"));
         // A template is only a starting text: one that cannot be read starts the body empty.
-        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty() &&
-            !LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent")))
+        const std::optional<Template> found = TemplateStore(m_context.dm).load(id);
+        if (found && !LoadBody(*bodies[i], found->content))
             bodies[i]->clearBody();
     }
 }
@@ -233,31 +240,32 @@ void TTaskFormModify::SetTaskDates(const QDate& start, const QDate& end)
 
 void TTaskFormModify::LoadTask(const TableRow& row)
 {
-    m_taskId = row.fieldText(QStringLiteral("TaskID")).trimmed();
-    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("TaskID"), m_taskId.toLongLong());
-    m_ui->TaskTitle->setText(row.fieldText(QStringLiteral("TaskTitle")).trimmed());
-    const QDateTime start = DateText::toDateTime(row.fieldText(QStringLiteral("TaskStartDate")));
-    const QDateTime end = DateText::toDateTime(row.fieldText(QStringLiteral("TaskEndDate")));
-    m_ui->TaskStartDate->setDate(start.isValid() ? start.date() : kNoDate);
-    m_ui->TaskEndDate->setDate(end.isValid() ? end.date() : kNoDate);
-    if (start.isValid())
-        m_ui->StartTime->setTime(start.time());
-    if (end.isValid())
-        m_ui->EndTime->setTime(end.time());
+    LoadTask(TaskStore::fromRow(row));
+}
+
+void TTaskFormModify::LoadTask(const Task& task)
+{
+    m_taskId = QString::number(task.id);
+    m_version = TaskStore(m_context.dm).version(task.id);
+    m_ui->TaskTitle->setText(task.title);
+    m_ui->TaskStartDate->setDate(task.start.isValid() ? task.start.date() : kNoDate);
+    m_ui->TaskEndDate->setDate(task.end.isValid() ? task.end.date() : kNoDate);
+    if (task.start.isValid())
+        m_ui->StartTime->setTime(task.start.time());
+    if (task.end.isValid())
+        m_ui->EndTime->setTime(task.end.time());
     m_ui->AimRelate->setEnabled(true);
-    TaskCodes::selectCode(*m_ui->AimRelate, row.fieldText(QStringLiteral("AimRelate")).trimmed());
-    TaskCodes::selectCode(*m_ui->TaskType, row.fieldText(QStringLiteral("TaskType")).trimmed());
-    TaskCodes::selectCode(*m_ui->TaskPRI, row.fieldText(QStringLiteral("TaskPRI")).trimmed());
-    TaskCodes::selectCode(*m_ui->TaskStatus, row.fieldText(QStringLiteral("TaskStatus")).trimmed());
-    // The task's own bodies replace the templates, an empty field included.
+    TaskCodes::selectCode(*m_ui->AimRelate, task.aimRelate);
+    TaskCodes::selectCode(*m_ui->TaskType, task.type);
+    TaskCodes::selectCode(*m_ui->TaskPRI, task.priority);
+    TaskCodes::selectCode(*m_ui->TaskStatus, task.status);
+    // The task's own bodies replace the templates, an empty one included.
     const LanguageStrings& l = m_context.language;
-    LoadBodiesFromRow(
-        row,
-        {{m_ui->TaskContent, QStringLiteral("TaskContent"), l.text(QStringLiteral("Lang_Task_Content"))},
-         {m_ui->TaskAnalysis, QStringLiteral("TaskAnalysis"), l.text(QStringLiteral("Lang_Task_Analysis"))},
-         {m_ui->TaskZJ, QStringLiteral("ZJ1"), l.text(QStringLiteral("Lang_Task_ZJ"))}},
-        m_context.prompter);
-    m_plans->loadTask(m_taskId.toLongLong());
+    LoadBodies({{m_ui->TaskContent, QString(), l.text(QStringLiteral("Lang_Task_Content"))},
+                {m_ui->TaskAnalysis, QString(), l.text(QStringLiteral("Lang_Task_Analysis"))},
+                {m_ui->TaskZJ, QString(), l.text(QStringLiteral("Lang_Task_ZJ"))}},
+               {task.content, task.analysis, task.summary}, m_context.prompter);
+    m_plans->loadTask(task.id);
     showAimRelate();
 }
 
@@ -304,57 +312,38 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
         keepStoredTask();
         return SaveResult::KeptOther;
     }
-    const QString guid = TDM::NewGuid();
-    qint64 rowId = -1;
-    bool saved = false;
-    try {
-        // The row and its three bodies are one write: all of it lasts or none.
-        TDM::Transaction work(m_context.dm);
-        TableRow row(m_context.dm, m_tableName);
-        const bool opened = m_taskId.isEmpty() ? row.open(QStringLiteral("TaskAutoID"), guid)
-                                               : row.open(QStringLiteral("TaskID"), m_taskId.toLongLong());
-        if (!opened)
-            throw DataError(row.lastError().toStdString());
-        row.setField(QStringLiteral("TaskAutoID"), guid);
-        row.setField(QStringLiteral("TaskTitle"), m_ui->TaskTitle->text());
-        row.setField(QStringLiteral("TaskDisplay"), QStringLiteral("Y"));
-        row.setField(QStringLiteral("TaskStartDate"), dateValue(m_ui->TaskStartDate));
-        row.setField(QStringLiteral("TaskEndDate"), dateValue(m_ui->TaskEndDate));
-        const auto code = [](const QComboBox* box) {
-            const QString text = TaskCodes::selectedCode(*box);
-            return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
-        };
-        row.setField(QStringLiteral("AimRelate"), m_ui->AimRelate->isEnabled() ? code(m_ui->AimRelate)
-                                                  : m_ownAimRelate.isEmpty()   ? QVariant(QMetaType(QMetaType::QString))
-                                                                               : QVariant(m_ownAimRelate));
-        row.setField(QStringLiteral("TaskType"), code(m_ui->TaskType));
-        row.setField(QStringLiteral("TaskPRI"), code(m_ui->TaskPRI));
-        row.setField(QStringLiteral("TaskStatus"), code(m_ui->TaskStatus));
-        row.setField(QStringLiteral("RemindDesk"), QStringLiteral(""));
-        row.setField(QStringLiteral("Remind"), QStringLiteral(""));
-        row.setField(QStringLiteral("RemindPar"), QStringLiteral(""));
-        row.setField(QStringLiteral("RemindTime"), DateText::zeroDate());
-        row.setField(QStringLiteral("OperateTime"), DateText::storedDate(m_context.clock.today()));
-        if (!SaveBodyToField(*m_ui->TaskContent, row, QStringLiteral("TaskContent")) ||
-            !SaveBodyToField(*m_ui->TaskAnalysis, row, QStringLiteral("TaskAnalysis")) ||
-            !SaveBodyToField(*m_ui->TaskZJ, row, QStringLiteral("ZJ1")) || !row.post())
-            throw DataError(row.lastError().toStdString());
-        rowId = row.rowId();
-        // The plans the task serves are saved with it.
-        if (!m_plans->save(rowId))
-            throw DataError(m_context.dm.lastError().toStdString());
-        saved = work.commit();
-    } catch (const std::exception&) {
-        saved = false;
-    }
-    if (!saved) {
+    Task task;
+    task.id = m_taskId.toLongLong();
+    task.title = m_ui->TaskTitle->text();
+    task.start = dateValue(m_ui->TaskStartDate);
+    task.end = dateValue(m_ui->TaskEndDate);
+    task.aimRelate = m_ui->AimRelate->isEnabled() ? codeOf(m_ui->AimRelate)
+                     : m_ownAimRelate.isEmpty()   ? QString()
+                                                  : m_ownAimRelate;
+    task.type = codeOf(m_ui->TaskType);
+    task.priority = codeOf(m_ui->TaskPRI);
+    task.status = codeOf(m_ui->TaskStatus);
+    const std::optional<QByteArray> content = BodyBytes(*m_ui->TaskContent);
+    const std::optional<QByteArray> analysis = BodyBytes(*m_ui->TaskAnalysis);
+    const std::optional<QByteArray> summary = BodyBytes(*m_ui->TaskZJ);
+    if (!content || !analysis || !summary) {
         m_context.prompter.warning(saveError(":TaskForm 022"));
         return SaveResult::Failed;
     }
+    task.content = *content;
+    task.analysis = *analysis;
+    task.summary = *summary;
+    TaskStore store(m_context.dm);
+    // The row, its three bodies and the plans it serves are one write: all of it lasts or none.
+    if (!store.save(task, m_context.clock.today(), m_plans->changes())) {
+        m_context.prompter.warning(saveError(":TaskForm 022"));
+        return SaveResult::Failed;
+    }
+    const qint64 rowId = task.id;
     // A new task remembers the row its first save added, so that later saves update it.
     if (m_taskId.isEmpty())
         m_taskId = QString::number(rowId);
-    m_version = RowVersion(m_context.dm, m_tableName, QStringLiteral("TaskID"), rowId);
+    m_version = store.version(rowId);
     const QList<qint64> plansMoved = m_plans->changedPlans();
     m_plans->markSaved();
     SetModified(QStringLiteral("False"));
@@ -371,9 +360,8 @@ TTaskFormModify::SaveResult TTaskFormModify::SaveTask()
 void TTaskFormModify::keepStoredTask()
 {
     // The editor shows what the other program wrote; a task it deleted leaves nothing to show.
-    TableRow row(m_context.dm, m_tableName);
-    if (row.open(QStringLiteral("TaskID"), m_taskId.toLongLong()) && !row.isEmpty())
-        LoadTask(row);
+    if (const std::optional<Task> stored = TaskStore(m_context.dm).load(m_taskId.toLongLong()))
+        LoadTask(*stored);
     SetModified(QStringLiteral("False"));
     RefreshTaskQuery();
 }
@@ -401,23 +389,21 @@ void TTaskFormModify::ButtonDelClick()
         Prompter::Answer::Yes)
         return;
     if (!m_taskId.isEmpty()) {
-        TDM& dm = m_context.dm;
-        TDM::Transaction work(dm);
-        const int removed =
-            dm.ExecSql(QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE TaskID = ?"),
-                       {m_taskId.toLongLong()});
-        const bool committed = work.commit();
-        if (removed == 0 && dm.lastError().isEmpty()) {
+        switch (TaskStore(m_context.dm).remove(m_taskId.toLongLong())) {
+        case TaskStore::Removed::Yes:
+            break;
+        case TaskStore::Removed::Gone:
             // The task was deleted elsewhere meanwhile: nothing is left to keep open.
             m_context.prompter.warning(saveError(":TaskForm 011"));
-        } else if (!committed || removed == 0) {
+            break;
+        case TaskStore::Removed::Failed:
             // The task is still there: the window stays open with what was typed.
             m_context.prompter.warning(saveError(":TaskForm 012"));
             return;
         }
         SetModified(QStringLiteral("False"));
         // Its links went with it: the progress of its plans is worked out again.
-        Q_EMIT LinkEvents::of(dm).linksReset();
+        Q_EMIT LinkEvents::of(m_context.dm).linksReset();
     }
     RefreshTaskQuery();
     closeWindow();

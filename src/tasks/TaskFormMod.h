@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/RowVersion.h"
+#include "core/storage/RowVersion.h"
 
 #include <QDate>
 #include <QDialog>
@@ -9,6 +9,7 @@
 struct AppContext;
 class RichFormatBar;
 class TableRow;
+struct Task;
 class TaskPlansBox;
 
 namespace Ui {
@@ -44,6 +45,7 @@ public:
     /// Start and end of a new task.
     void SetTaskDates(const QDate& start, const QDate& end);
     /// Fills every control from a TTask row, the bodies over the templates.
+    void LoadTask(const Task& task);
     void LoadTask(const TableRow& row);
     /// Plans a new task serves from the start (a task made from a plan).
     void setPlans(const QList<qint64>& planIds);
@@ -82,7 +84,6 @@ private:
     RichFormatBar* m_formatBar;
     TaskPlansBox* m_plans;
     QString m_ownAimRelate; // the stored choice, kept while a plan link shows "Yes" in its place
-    QString m_tableName;
     QString m_taskId;
     bool m_modified = false;
     bool m_closeApproved = false;

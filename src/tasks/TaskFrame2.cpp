@@ -1,20 +1,22 @@
 #include "tasks/TaskFrame2.h"
+#include "core/tasks/TaskStore.h"
+#include "tasks/TaskEditing.h"
 
-#include "shared/Pictures.h"
-#include "tasks/HiddenTaskNotice.h"
+#include "core/tasks/HiddenTaskNotice.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskListModel.h"
 #include "ui_TaskFrame2.h"
+#include "widgets/pictures/Pictures.h"
 
-#include "options/Language.h"
-#include "plans/PlanLinks.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/FDataModule.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 #include "widgets/groupgrid/GroupGridView.h"
 #include "widgets/groupgrid/GroupingModel.h"
 
@@ -168,11 +170,7 @@ void TFrameTaskList::BuildTaskQuery()
 {
     fillPlanFilter();
     m_statement = BuildTaskQueryText(m_flags, m_taskDate);
-    if (m_planFilter == 0)
-        m_statement += QStringLiteral(" and TaskID NOT IN (SELECT TaskID FROM PlanTask)");
-    else if (m_planFilter > 0)
-        m_statement +=
-            QStringLiteral(" and TaskID IN (SELECT TaskID FROM PlanTask WHERE PlanID = %1)").arg(m_planFilter);
+    m_statement += PlanFilterText(m_planFilter);
     RefreshTaskQuery();
 }
 
@@ -207,18 +205,7 @@ void TFrameTaskList::RefreshTaskQuery()
 
 void TFrameTaskList::loadPlanCaptions()
 {
-    QHash<qint64, QString> captions;
-    DataSet rows;
-    // Newest plan first within a task's list.
-    if (m_context.dm.OpenQueryInto(rows, QStringLiteral("SELECT s.TaskID, group_concat(s.PlanTitle, '; ') FROM "
-                                                        "(SELECT l.TaskID, p.PlanTitle FROM PlanTask l JOIN TPlan p "
-                                                        "ON p.PlanID = l.PlanID ORDER BY l.TaskID, "
-                                                        "p.PlanStartDate DESC) AS s GROUP BY s.TaskID"))) {
-        captions.reserve(rows.recordCount());
-        for (int r = 0; r < rows.recordCount(); ++r)
-            captions.insert(rows.value(r, 0).toLongLong(), rows.value(r, 1).toString());
-    }
-    m_model->setPlanCaptions(std::move(captions));
+    m_model->setPlanCaptions(TaskStore(m_context.dm).planTitlesByTask());
 }
 
 void TFrameTaskList::fillPlanFilter()
@@ -227,13 +214,8 @@ void TFrameTaskList::fillPlanFilter()
     m_planBox->clear();
     m_planBox->addItem(lang.text(QStringLiteral("Lang_Links_FilterAll")), qint64(-1));
     m_planBox->addItem(lang.text(QStringLiteral("Lang_Links_FilterNone")), qint64(0));
-    DataSet rows;
-    if (m_context.dm.OpenQueryInto(rows, QStringLiteral("SELECT PlanID, PlanTitle FROM TPlan WHERE PlanID IN "
-                                                        "(SELECT PlanID FROM PlanTask) ORDER BY (ModuleID = 1), "
-                                                        "PlanStartDate DESC, ModuleID DESC, PlanID"))) {
-        for (int r = 0; r < rows.recordCount(); ++r)
-            m_planBox->addItem(rows.value(r, 1).toString().trimmed(), rows.value(r, 0).toLongLong());
-    }
+    for (const LinkedPlan& plan : TaskStore(m_context.dm).plansWithTasks())
+        m_planBox->addItem(plan.title, plan.planId);
     const int at = m_planBox->findData(m_planFilter);
     m_planBox->setCurrentIndex(at >= 0 ? at : 0);
     if (at < 0)
@@ -277,16 +259,13 @@ void TFrameTaskList::OpenCurrentTask()
     if (id < 0)
         return;
     try {
-        TTaskFormModify editor(m_context, this);
-        TableRow row(m_context.dm, QStringLiteral("TTask"));
-        if (!row.open(QStringLiteral("TaskID"), id) || row.isEmpty()) {
-            // The row went away since the list was read: show the list as it is now.
+        const auto run = [this](TTaskFormModify& editor) {
+            runEditor(editor);
+            return 0;
+        };
+        // A row gone since the list was read: the list is shown as it is now.
+        if (TaskEditing::openTask(m_context, id, this, run) != TaskEditing::Opened::Shown)
             RefreshTaskQuery();
-            return;
-        }
-        editor.LoadTask(row);
-        editor.SetModified(QStringLiteral("False"));
-        runEditor(editor);
     } catch (const std::exception&) {
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1103"));
     }
@@ -319,24 +298,19 @@ void TFrameTaskList::MnuDelClick()
     if (m_context.prompter.confirmDelete(TPF::NamedQuestion(
             m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")), title)) != Prompter::Answer::Yes)
         return;
-    TDM& dm = m_context.dm;
-    int removed = 0;
-    QString error;
-    {
-        TDM::Transaction work(dm);
-        removed = dm.ExecSql(QStringLiteral("DELETE FROM TTask WHERE TaskID = ?"), {id});
-        if (removed > 0 && !work.commit())
-            removed = 0;
-        error = dm.lastError();
-    }
-    if (removed > 0) {
+    switch (TaskStore(m_context.dm).remove(id)) {
+    case TaskStore::Removed::Yes:
         // Its links went with it: the progress of its plans is worked out again.
-        Q_EMIT LinkEvents::of(dm).linksReset();
+        Q_EMIT LinkEvents::of(m_context.dm).linksReset();
         RefreshTaskQuery();
-    } else if (error.isEmpty())
+        break;
+    case TaskStore::Removed::Gone:
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1101"));
-    else
+        break;
+    case TaskStore::Removed::Failed:
         m_context.prompter.warning(kSysError + QStringLiteral("TaskFrame1102"));
+        break;
+    }
 }
 
 void TFrameTaskList::cxGrid1DBTableView1ColumnPosChanged()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/TaskQuery.h"
+#include "core/tasks/TaskQuery.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "tasks/TaskListModel.h"
 
-#include "options/Language.h"
-#include "storage/FDataModule.h"
-#include "tasks/TaskDrag.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/tasks/TaskDrag.h"
 #include "widgets/groupgrid/GroupingModel.h"
 
 namespace {

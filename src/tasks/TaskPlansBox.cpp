@@ -1,8 +1,9 @@
 #include "tasks/TaskPlansBox.h"
+#include "core/plans/PlanStore.h"
 
-#include "options/Language.h"
-#include "plans/PlanLinks.h"
-#include "storage/FDataModule.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/storage/FDataModule.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -71,15 +72,15 @@ void TaskPlansBox::fill()
     for (qint64 id : m_checked) {
         if (listed.contains(id))
             continue;
-        TableRow row(m_dm, QStringLiteral("TPlan"));
-        if (!row.open(QStringLiteral("PlanID"), id) || row.isEmpty())
+        const std::optional<Plan> stored = PlanStore(m_dm).load(id);
+        if (!stored)
             continue;
         LinkedPlan plan;
         plan.planId = id;
-        plan.kind = row.field(QStringLiteral("ModuleID")).toInt();
-        plan.title = row.fieldText(QStringLiteral("PlanTitle")).trimmed();
-        plan.first = QDate::fromString(row.fieldText(QStringLiteral("PlanStartDate")).left(10), Qt::ISODate);
-        plan.last = QDate::fromString(row.fieldText(QStringLiteral("PlanEndDate")).left(10), Qt::ISODate);
+        plan.kind = stored->kind;
+        plan.title = stored->title;
+        plan.first = stored->first;
+        plan.last = stored->last;
         others.append(plan);
     }
     plans = others + plans;
@@ -107,35 +108,24 @@ QList<qint64> TaskPlansBox::checked() const
     return ids;
 }
 
-bool TaskPlansBox::save(qint64 taskId)
+TaskPlanChanges TaskPlansBox::changes() const
 {
-    PlanLinks links(m_dm);
-    TDM::Transaction work(m_dm);
-    bool ok = true;
+    TaskPlanChanges changes;
     for (qint64 id : m_saved) {
         if (!m_checked.contains(id))
-            ok = ok && links.unlink(id, taskId);
+            changes.unlinked.append(id);
     }
     for (qint64 id : m_checked) {
-        // A plan deleted meanwhile is no longer there to serve: it is dropped, not a failure.
-        if (!m_saved.contains(id) && !links.link(id, taskId) && !m_dm.lastError().isEmpty())
-            ok = false;
+        if (!m_saved.contains(id))
+            changes.linked.append(id);
     }
-    return work.commit() && ok;
+    return changes;
 }
 
 QList<qint64> TaskPlansBox::changedPlans() const
 {
-    QList<qint64> ids;
-    for (qint64 id : m_saved) {
-        if (!m_checked.contains(id))
-            ids.append(id);
-    }
-    for (qint64 id : m_checked) {
-        if (!m_saved.contains(id))
-            ids.append(id);
-    }
-    return ids;
+    const TaskPlanChanges moved = changes();
+    return moved.unlinked + moved.linked;
 }
 
 void TaskPlansBox::markSaved()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tasks/Task.h"
+
 #include <QDate>
 #include <QList>
 #include <QSet>
@@ -29,9 +31,8 @@ public:
     /// PlanIDs of the plans checked.
     QList<qint64> checked() const;
     bool anyChecked() const { return !m_checked.isEmpty(); }
-    /// Writes the checks as the task's links, adding and removing only what changed since loading; meant to
-    /// run inside the task's save transaction. False when a write failed.
-    bool save(qint64 taskId);
+    /// The links a save of the task makes and removes: the plans checked and unchecked since loading.
+    TaskPlanChanges changes() const;
     /// The save's transaction committed: the checks are now the task's links.
     void markSaved();
     /// Plans checked or unchecked since loading or the last save.

@@ -1,19 +1,20 @@
 #include "templates/ModualForm.h"
+#include "core/templates/TemplateStore.h"
+#include "widgets/richedit/RichBodyField.h"
 
-#include "shared/Pictures.h"
 #include "ui_ModualForm.h"
+#include "widgets/pictures/Pictures.h"
 
-#include "options/Language.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
 #include "templates/ModualFormUse.h"
 #include "templates/TemplatePlaces.h"
 #include "widgets/keyboard/EditorKeys.h"
 #include "widgets/richedit/ActionListRichEdit.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
 #include "widgets/richedit/RichMenuBar.h"
 
@@ -172,36 +173,21 @@ bool TModualFor::BuildTree(const QString& selectKey, int groupKind)
     m_groupNew = addGroup(1, kNewTemplates);
     m_groupReview = addGroup(2, kReviewTemplates);
 
-    TDM& dm = m_context.dm;
     // The templates of the language in effect and the user's own; those shipped for another language stay out.
     QStringList others = m_context.program.languageCodes();
     others.removeAll(m_context.language.code());
-    QString sql = QStringLiteral("SELECT * FROM TModule");
-    if (!others.isEmpty())
-        sql += QStringLiteral(" WHERE coalesce(TLanguage, '') NOT IN (%1)")
-                   .arg(QStringList(others.size(), QStringLiteral("?")).join(u','));
-    dm.OpenQuery(sql, QVariantList(others.begin(), others.end()));
-    try {
-        if (dm.DMQuery.isOpen()) {
-            for (dm.DMQuery.first(); !dm.DMQuery.eof(); dm.DMQuery.next()) {
-                const QString type = dm.DMQuery.fieldText(QStringLiteral("TypeID"));
-                QTreeWidgetItem* group = type == QLatin1String("1")   ? m_groupNew
-                                         : type == QLatin1String("2") ? m_groupReview
+    for (const Template& stored : TemplateStore(m_context.dm).list(others)) {
+        QTreeWidgetItem* group = stored.group == QLatin1String("1")   ? m_groupNew
+                                 : stored.group == QLatin1String("2") ? m_groupReview
                                                                       : nullptr;
-                if (!group)
-                    continue;
-                const MValue data{type.toInt(), dm.DMQuery.fieldText(QStringLiteral("ModuleID")),
-                                  dm.DMQuery.fieldText(QStringLiteral("ModuleName"))};
-                auto* node = new QTreeWidgetItem(group, {data.Caption});
-                node->setData(0, Qt::UserRole, QVariant::fromValue(data));
-                node->setIcon(0, templateIcon);
-                node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            }
-        }
-    } catch (const DataError&) {
-        // A table without the expected columns shows the groups only.
+        if (!group)
+            continue;
+        const MValue data{stored.group.toInt(), QString::number(stored.id), stored.name};
+        auto* node = new QTreeWidgetItem(group, {data.Caption});
+        node->setData(0, Qt::UserRole, QVariant::fromValue(data));
+        node->setIcon(0, templateIcon);
+        node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
     }
-    dm.DMQuery.close();
     // The template asked for, else its group: New always knows where to add.
     QTreeWidgetItem* selected = groupKind == 2 ? m_groupReview : m_groupNew;
     for (int g = 0; g < tree->topLevelItemCount() && !selectKey.isEmpty(); ++g) {
@@ -287,20 +273,11 @@ void TModualFor::RzTreeView1Edited(QTreeWidgetItem* item)
     const QString typed = item->text(0);
     if (!data.isTemplate() || typed == data.Caption)
         return;
-    // The typed name travels as a parameter, never inside the statement.
-    TDM& dm = m_context.dm;
-    int changed = 0;
-    QString error;
-    {
-        TDM::Transaction work(dm);
-        changed = dm.ExecSql(QStringLiteral("UPDATE TModule SET ModuleName = ? WHERE ModuleID = ?"), {typed, data.Key});
-        if (changed > 0 && !work.commit())
-            changed = 0;
-        error = dm.lastError();
-    }
+    TemplateStore store(m_context.dm);
+    const TemplateStore::Written renamed = store.rename(data.Key.toLongLong(), typed);
     // A name that was not stored is not shown: the node goes back to the stored name.
-    if (changed == 0)
-        showNotSaved(error.isEmpty() ? tr("the template no longer exists") : error);
+    if (renamed != TemplateStore::Written::Yes)
+        showNotSaved(renamed == TemplateStore::Written::Gone ? tr("the template no longer exists") : store.lastError());
     else
         data.Caption = typed;
     m_building = true;
@@ -317,24 +294,13 @@ void TModualFor::RzToolButtonNewClick()
     SaveQuestion();
     if (m_refused)
         return;
-    TDM& dm = m_context.dm;
-    QString newKey;
-    QString error;
-    {
-        TDM::Transaction work(dm);
-        const int added = dm.ExecSql(
-            QStringLiteral("INSERT INTO TModule (TypeID, TLanguage, ModuleName) VALUES (?, 'self', 'New Template')"),
-            {QString::number(kind)});
-        DataSet rows;
-        if (added > 0 && dm.OpenQueryInto(rows, QStringLiteral("SELECT last_insert_rowid()")) &&
-            rows.recordCount() == 1 && work.commit())
-            newKey = rows.value(0, 0).toString();
-        error = dm.lastError();
-    }
-    if (newKey.isEmpty()) {
-        showNotSaved(error);
+    TemplateStore store(m_context.dm);
+    const qint64 added = store.add(QString::number(kind));
+    if (added == 0) {
+        showNotSaved(store.lastError());
         return;
     }
+    const QString newKey = QString::number(added);
     BuildTree(newKey);
     // The new template's name is the first thing to change.
     if (QTreeWidgetItem* made = m_ui->RzTreeView1->currentItem(); made && nodeData(made).Key == newKey)
@@ -346,18 +312,16 @@ bool TModualFor::RzToolButtonSaveClick()
     const MValue data = selectedNode();
     if (!data.isTemplate() || !m_ui->RzPanel1->isVisibleTo(this))
         return true;
-    TDM::Transaction work(m_context.dm);
-    TableRow row(m_context.dm, QStringLiteral("TModule"));
-    bool saved = row.open(QStringLiteral("ModuleID"), data.Key) && !row.isEmpty();
+    const std::optional<QByteArray> content = BodyBytes(*m_ui->RichViewEdit1);
+    if (!content) {
+        showNotSaved(tr("the text could not be written"));
+        return false;
+    }
+    TemplateStore store(m_context.dm);
     // A template deleted meanwhile is not brought back by saving.
-    saved = saved && SaveBodyToField(*m_ui->RichViewEdit1, row, QStringLiteral("ModuleContent")) && row.post();
-    QString error = row.lastError();
-    if (error.isEmpty() && row.isEmpty())
-        error = tr("the template no longer exists");
-    row.close();
-    saved = saved && work.commit();
-    if (!saved) {
-        showNotSaved(error.isEmpty() ? m_context.dm.lastError() : error);
+    const TemplateStore::Written saved = store.setContent(data.Key.toLongLong(), *content);
+    if (saved != TemplateStore::Written::Yes) {
+        showNotSaved(saved == TemplateStore::Written::Gone ? tr("the template no longer exists") : store.lastError());
         return false;
     }
     m_modified = false;
@@ -375,20 +339,17 @@ void TModualFor::RzToolButtonDelClick()
     const QString question = m_context.language.text(QStringLiteral("Lang_Hint_DelOrNot")) + QStringLiteral(" \"") +
                              data.Caption + QLatin1Char('"');
     if (m_context.prompter.confirmDelete(question) == Prompter::Answer::Yes) {
-        TDM& dm = m_context.dm;
-        int deleted = 0;
-        QString error;
-        {
-            TDM::Transaction work(dm);
-            deleted = dm.ExecSql(QStringLiteral("DELETE FROM TModule WHERE ModuleID = ?"), {data.Key});
-            if (deleted > 0 && !work.commit())
-                deleted = 0;
-            error = dm.lastError();
-        }
-        if (deleted == 0)
-            showError(error.isEmpty() ? " Modual 010" : " Modual 020");
-        else
+        switch (TemplateStore(m_context.dm).remove(data.Key.toLongLong())) {
+        case TemplateStore::Written::Yes:
             m_modified = false;
+            break;
+        case TemplateStore::Written::Gone:
+            showError(" Modual 010");
+            break;
+        case TemplateStore::Written::Failed:
+            showError(" Modual 020");
+            break;
+        }
     }
     // A kept template stays selected; a deleted one leaves its group selected.
     BuildTree(data.Key, data.Kind);

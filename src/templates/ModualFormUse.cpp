@@ -1,11 +1,12 @@
 #include "templates/ModualFormUse.h"
+#include "core/templates/TemplateStore.h"
 
 #include "ui_ModualFormUse.h"
 
-#include "options/Language.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
 #include "shared/AppContext.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
 #include "templates/TemplatePlaces.h"
 
 #include <QShowEvent>
@@ -52,17 +53,8 @@ void TModualFormUseT::FormShow()
 
     QString stored;
     if (!m_moduleId.isEmpty()) {
-        TDM& dm = m_context.dm;
-        dm.OpenQuery(QStringLiteral("SELECT UsePlace FROM TModule WHERE ModuleID = ?"), {m_moduleId});
-        try {
-            if (dm.DMQuery.isOpen() && dm.DMQuery.recordCount() > 0) {
-                dm.DMQuery.first();
-                stored = dm.DMQuery.fieldText(QStringLiteral("UsePlace"));
-            }
-        } catch (const DataError&) {
-            stored.clear();
-        }
-        dm.DMQuery.close();
+        if (const std::optional<Template> found = TemplateStore(m_context.dm).load(m_moduleId.toLongLong()))
+            stored = found->usePlace;
     }
     // Whole items only: "Plan_Content2" must not check "Plan_Content".
     QStringList items;
@@ -87,22 +79,17 @@ void TModualFormUseT::RzButtonConfirmClick()
         if (node->checkState(0) == Qt::Checked)
             checked.append(node->data(0, Qt::UserRole).value<MyData>().Code);
     }
-    TDM& dm = m_context.dm;
-    int changed = 0;
-    QString error;
-    {
-        TDM::Transaction work(dm);
-        changed = dm.ExecSql(QStringLiteral("UPDATE TModule SET UsePlace = ? WHERE ModuleID = ?"),
-                             {UsePlaceList(checked), m_moduleId});
-        if (changed > 0 && !work.commit())
-            changed = 0;
-        error = dm.lastError();
-    }
-    if (changed == 0) {
-        m_context.prompter.information(error.isEmpty() ? QStringLiteral("Error:Can not save(ModualFormUse 1101)")
-                                                       : QStringLiteral("Error:Can not save(ModualFormUse 1102)"));
+    switch (TemplateStore(m_context.dm).setUsePlace(m_moduleId.toLongLong(), UsePlaceList(checked))) {
+    case TemplateStore::Written::Yes:
+        break;
+    case TemplateStore::Written::Gone:
+        m_context.prompter.information(QStringLiteral("Error:Can not save(ModualFormUse 1101)"));
+        break;
+    case TemplateStore::Written::Failed:
+        m_context.prompter.information(QStringLiteral("Error:Can not save(ModualFormUse 1102)"));
+        break;
     }
     if (m_sink)
-        m_sink(UsePlaceText(dm, m_moduleId, m_context.language));
+        m_sink(UsePlaceText(m_context.dm, m_moduleId, m_context.language));
     accept();
 }

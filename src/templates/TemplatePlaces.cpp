@@ -1,22 +1,18 @@
 #include "templates/TemplatePlaces.h"
-
-#include "options/Language.h"
-#include "storage/FDataModule.h"
-#include "widgets/richedit/RichBodyEdit.h"
+#include "core/templates/TemplateStore.h"
 #include "widgets/richedit/RichBodyField.h"
+
+#include "core/language/Language.h"
+#include "widgets/richedit/RichBodyEdit.h"
 
 #include <QStringList>
 
 bool LoadTemplateBody(TDM& dm, const QString& id, RichBodyEdit& editor, QString* error)
 {
     editor.clearBody();
-    TableRow row(dm, QStringLiteral("TModule"));
-    // The id is bound as a parameter: it may come from a settings file edited by hand.
-    if (!row.open(QStringLiteral("ModuleID"), id) || row.isEmpty())
-        return false;
-    const bool loaded = LoadBodyFromField(editor, row, QStringLiteral("ModuleContent"), error);
-    row.close();
-    return loaded;
+    // The id may come from a settings file edited by hand: one that is no number names no template.
+    const std::optional<Template> found = TemplateStore(dm).load(id.trimmed().toLongLong());
+    return found && LoadBody(editor, found->content, error);
 }
 
 QString UsePlaceCaption(const LanguageStrings& language, const UsePlace& place)
@@ -26,22 +22,12 @@ QString UsePlaceCaption(const LanguageStrings& language, const UsePlace& place)
 
 QString UsePlaceText(TDM& dm, const QString& id, const LanguageStrings& language)
 {
-    dm.OpenQuery(QStringLiteral("SELECT UsePlace FROM TModule WHERE ModuleID = ?"), {id});
-    QVariant stored;
-    try {
-        if (dm.DMQuery.isOpen() && dm.DMQuery.recordCount() > 0) {
-            dm.DMQuery.first();
-            stored = dm.DMQuery.fieldByName(QStringLiteral("UsePlace"));
-        }
-    } catch (const DataError&) {
-        stored = QVariant();
-    }
-    dm.DMQuery.close();
-    if (stored.isNull())
+    const std::optional<Template> found = TemplateStore(dm).load(id.trimmed().toLongLong());
+    if (!found || found->usePlace.isNull())
         return {};
 
     QString list;
-    for (const QString& piece : stored.toString().split(QLatin1Char(','))) {
+    for (const QString& piece : found->usePlace.split(QLatin1Char(','))) {
         const QString code = piece.trimmed();
         if (code.isEmpty())
             continue;

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
-#include "options/Language.h"
-#include "storage/Backup.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
+#include "core/language/Language.h"
+#include "core/storage/Backup.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 
-#include "session/Account.h"
+#include "core/account/Account.h"
 
 #include <QDir>
 #include <QFile>

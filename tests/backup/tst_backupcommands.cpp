@@ -1,12 +1,12 @@
 #include "TestContext.h"
 
 #include "app/BusyNotice.h"
+#include "core/account/Account.h"
+#include "core/storage/Backup.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "mainwindow/DataBackupCommands.h"
 #include "options/ConfigForm.h"
-#include "session/Account.h"
-#include "storage/Backup.h"
-#include "storage/IniFile.h"
-#include "storage/UserSettingsKeys.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,1 +1,1 @@
-daycairn_add_test(tst_calendarstore ${CMAKE_CURRENT_LIST_DIR}/tst_calendarstore.cpp)
+daycairn_add_core_test(tst_calendarstore ${CMAKE_CURRENT_LIST_DIR}/tst_calendarstore.cpp)

@@ -3,12 +3,12 @@
 #include "../tasks/TaskTestHelpers.h"
 
 #include "calendar/CalendarEditing.h"
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/RecurringChoiceDialog.h"
 #include "calendar/ReminderComboBox.h"
+#include "core/calendar/CalendarStore.h"
+#include "shared/BodyFields.h"
 #include "widgets/richedit/RichBodyEdit.h"
-#include "widgets/richedit/RichBodyField.h"
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
-#include "calendar/CalendarStore.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "calendar/Recurrence.h"
-#include "calendar/RecurrenceText.h"
-#include "calendar/ReminderText.h"
-#include "widgets/scheduler/RecurrencePattern.h"
+#include "core/calendar/Recurrence.h"
+#include "core/calendar/RecurrencePattern.h"
+#include "core/calendar/RecurrenceText.h"
+#include "core/calendar/ReminderText.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "calendar/Recurrence.h"
+#include "core/calendar/Recurrence.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

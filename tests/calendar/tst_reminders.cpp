@@ -1,11 +1,11 @@
 #include "TestContext.h"
 
 #include "calendar/CalendarReminders.h"
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/FormReminders.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/storage/DateText.h"
 #include "mainwindow/Main.h"
-#include "storage/DateText.h"
 
 #include <QComboBox>
 #include <QLabel>

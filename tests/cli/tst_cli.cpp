@@ -1,12 +1,12 @@
 #include "CliRunner.h"
 #include "TestSupport.h"
 
-#include "session/Account.h"
-#include "session/PasswordHash.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/Account.h"
+#include "core/account/PasswordHash.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 #include "TestSupport.h"
 
 #include "app/AppWindowKit.h"
-#include "options/Language.h"
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 #include "shared/AppContext.h"
 #include "shared/PublicFunc.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
 
 /// Folder chooser double: returns the folders queued by the test, then empty (cancel).
 class QueuedFolderChooser final : public FolderChooser

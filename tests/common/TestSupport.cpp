@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "session/Account.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/Account.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
 
 #include <QList>
 #include <QString>

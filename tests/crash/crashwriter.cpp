@@ -3,12 +3,12 @@
 // Usage: crashwriter <data folder> <first action number>
 #include "CrashActions.h"
 
-#include "calendar/CalendarStore.h"
-#include "shared/Prompter.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/common/Prompter.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

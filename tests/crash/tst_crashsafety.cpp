@@ -5,9 +5,9 @@
 #include "CrashActions.h"
 #include "TestSupport.h"
 
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QFileInfo>
 #include <QProcess>

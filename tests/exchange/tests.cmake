@@ -1,4 +1,3 @@
-daycairn_add_test(tst_icalexchange ${CMAKE_CURRENT_LIST_DIR}/tst_icalexchange.cpp)
-target_link_libraries(tst_icalexchange PRIVATE daycairn_exchange)
+daycairn_add_core_test(tst_icalexchange ${CMAKE_CURRENT_LIST_DIR}/tst_icalexchange.cpp)
 daycairn_add_zone_runs(tst_icalexchange America/Santiago Europe/Berlin Pacific/Auckland UTC)
 daycairn_add_test(tst_exchangecommands ${CMAKE_CURRENT_LIST_DIR}/tst_exchangecommands.cpp)

@@ -1,6 +1,6 @@
+#include "core/storage/DateText.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ExportDialog.h"
-#include "storage/DateText.h"
 
 #include "TestContext.h"
 

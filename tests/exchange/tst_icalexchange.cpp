@@ -1,9 +1,9 @@
-#include "calendar/CalendarStore.h"
-#include "exchange/ICalExchange.h"
-#include "exchange/ICalResources.h"
-#include "exchange/ICalText.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/exchange/ICalExchange.h"
+#include "core/exchange/ICalResources.h"
+#include "core/exchange/ICalText.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 
 #include "TestSupport.h"
 

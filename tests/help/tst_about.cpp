@@ -2,15 +2,15 @@
 
 #include "app/AppWindowKit.h"
 
+#include "core/language/Language.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/ProductInfo.h"
-#include "options/Language.h"
 #include "shared/AppContext.h"
 #include "shared/PublicFunc.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -3,11 +3,11 @@
 
 #include "app/AppWindowKit.h"
 
+#include "core/language/Language.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 #include "mainwindow/HelpForm.h"
-#include "options/Language.h"
 #include "shared/PublicFunc.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
 #include "tasks/TaskFormMod.h"
 
 #include <QDir>

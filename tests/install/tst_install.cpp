@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "storage/ProgramSettings.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

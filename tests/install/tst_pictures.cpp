@@ -1,12 +1,12 @@
 #include "TestContext.h"
 
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
+#include "core/calendar/CalendarStore.h"
 #include "mainwindow/Main.h"
 #include "plans/PlanFormMod.h"
-#include "shared/Pictures.h"
 #include "tasks/TaskFormMod.h"
 #include "templates/ModualForm.h"
+#include "widgets/pictures/Pictures.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichFormatBar.h"
 

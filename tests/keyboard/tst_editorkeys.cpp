@@ -1,7 +1,7 @@
 #include "TestContext.h"
 
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
+#include "core/calendar/CalendarStore.h"
 #include "mainwindow/HelpForm.h"
 #include "plans/PlanFormMod.h"
 #include "tasks/TaskFormMod.h"

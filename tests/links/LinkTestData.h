@@ -2,8 +2,8 @@
 
 #include "TestContext.h"
 
-#include "plans/PlanPeriod.h"
-#include "storage/DateText.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/storage/DateText.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

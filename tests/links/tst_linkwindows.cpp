@@ -2,9 +2,9 @@
 // column and filter, and the plan list's progress column following a task's state.
 #include "LinkTestData.h"
 
+#include "core/plans/PlanLinks.h"
 #include "plans/PlanFormMod.h"
 #include "plans/PlanFrameList.h"
-#include "plans/PlanLinks.h"
 #include "plans/PlanListModel.h"
 #include "plans/PlanTasksPanel.h"
 #include "plans/TaskPicker.h"

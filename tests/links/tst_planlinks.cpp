@@ -2,9 +2,9 @@
 // behind by other programs.
 #include "LinkTestData.h"
 
-#include "exchange/ICalExchange.h"
-#include "exchange/ICalResources.h"
-#include "plans/PlanLinks.h"
+#include "core/exchange/ICalExchange.h"
+#include "core/exchange/ICalResources.h"
+#include "core/plans/PlanLinks.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -4,10 +4,10 @@
 #include "calendar/RecurringChoiceDialog.h"
 
 #include "calendar/CalFrameAll.h"
-#include "calendar/CalendarStore.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/storage/DateText.h"
+#include "core/storage/IniFile.h"
 #include "mainwindow/Main.h"
-#include "storage/DateText.h"
-#include "storage/IniFile.h"
 #include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/scheduler/SchedulerView.h"
 

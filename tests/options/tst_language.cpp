@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "options/Language.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
+#include "core/language/Language.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QtTest>
 

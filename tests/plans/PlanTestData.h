@@ -2,8 +2,8 @@
 
 #include "TestContext.h"
 
-#include "widgets/richedit/RichBodyField.h"
-#include "storage/DateText.h"
+#include "core/storage/DateText.h"
+#include "shared/BodyFields.h"
 #include "widgets/richedit/RichBodyEdit.h"
 
 #include <QVariantMap>

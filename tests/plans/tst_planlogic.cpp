@@ -1,6 +1,6 @@
 // Plan periods and the plan list statement: pure functions, checked against hand-written expectations.
-#include "plans/PlanPeriod.h"
-#include "plans/PlanStatement.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/plans/PlanStatement.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 #include "PlanTestData.h"
 
+#include "core/common/BodyFormat.h"
+#include "core/plans/PlanReview.h"
 #include "plans/PlanPage.h"
-#include "plans/PlanReview.h"
 #include "plans/PlanReviewCommands.h"
 #include "plans/PlanReviewForm.h"
-#include "shared/BodyFormat.h"
 
 #include <QProcess>
 #include <QPushButton>

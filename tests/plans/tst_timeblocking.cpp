@@ -1,11 +1,11 @@
 #include "PlanTestData.h"
 
 #include "calendar/CalFrameAll.h"
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/TaskLinkBar.h"
 #include "calendar/TimeBlocking.h"
-#include "plans/PlanLinks.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/plans/PlanLinks.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskListModel.h"
 #include "widgets/groupgrid/GroupGridView.h"

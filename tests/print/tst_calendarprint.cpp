@@ -1,8 +1,8 @@
 #include "TestContext.h"
 #include "calendar/CalendarPrintCommands.h"
 #include "calendar/CalendarPrintDialog.h"
-#include "calendar/CalendarPrinter.h"
-#include "calendar/CalendarStore.h"
+#include "core/calendar/CalendarPrinter.h"
+#include "core/calendar/CalendarStore.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/BodyFormat.h"
+#include "core/common/BodyFormat.h"
 
 #include <QByteArray>
 #include <QList>

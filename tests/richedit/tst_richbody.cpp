@@ -3,10 +3,10 @@
 #include "TestSupport.h"
 #include "UnreadableBodies.h"
 
-#include "shared/BodyFormat.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "widgets/richedit/RichBodyField.h"
+#include "core/common/BodyFormat.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "shared/BodyFields.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

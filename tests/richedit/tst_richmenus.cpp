@@ -1,8 +1,8 @@
 #include "ModalAnswer.h"
 #include "TestContext.h"
 
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
+#include "core/calendar/CalendarStore.h"
 #include "plans/PlanFormMod.h"
 #include "tasks/TaskFormMod.h"
 #include "templates/ModualForm.h"

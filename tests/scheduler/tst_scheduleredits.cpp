@@ -1,8 +1,8 @@
 #include "TestContext.h"
 
 #include "calendar/CalFrameAll.h"
-#include "calendar/CalendarStore.h"
-#include "storage/DateText.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/storage/DateText.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include <QTest>

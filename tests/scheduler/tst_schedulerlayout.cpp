@@ -1,4 +1,4 @@
-#include "widgets/scheduler/SchedulerItem.h"
+#include "core/calendar/SchedulerItem.h"
 #include "widgets/scheduler/SchedulerLayout.h"
 
 #include <QTest>

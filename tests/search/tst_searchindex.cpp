@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/SearchIndex.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/SearchIndex.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

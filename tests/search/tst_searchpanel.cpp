@@ -1,8 +1,8 @@
 #include "TestContext.h"
 
 #include "../richedit/ModalAnswer.h"
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
+#include "core/calendar/CalendarStore.h"
 #include "plans/PlanFormMod.h"
 #include "search/SearchPanel.h"
 #include "tasks/TaskFormMod.h"

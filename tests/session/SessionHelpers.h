@@ -2,7 +2,7 @@
 
 #include "TestContext.h"
 
-#include "storage/IniFile.h"
+#include "core/storage/IniFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "SessionHelpers.h"
 
+#include "core/account/PasswordHash.h"
 #include "mainwindow/Main.h"
 #include "session/LoginForm.h"
 #include "session/NewuserForm.h"
 #include "session/PasswordForm.h"
-#include "session/PasswordHash.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

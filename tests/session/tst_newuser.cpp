@@ -1,7 +1,7 @@
 #include "SessionHelpers.h"
 
+#include "core/account/PasswordHash.h"
 #include "session/NewuserForm.h"
-#include "session/PasswordHash.h"
 
 #include <QLineEdit>
 #include <QPushButton>

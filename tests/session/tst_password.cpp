@@ -1,7 +1,7 @@
 #include "SessionHelpers.h"
 
+#include "core/account/PasswordHash.h"
 #include "session/PasswordForm.h"
-#include "session/PasswordHash.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
 #include "app/AppWindowKit.h"
-#include "options/Language.h"
+#include "core/language/Language.h"
+#include "core/storage/ProgramSettings.h"
 #include "shared/PublicFunc.h"
-#include "storage/ProgramSettings.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "storage/Backup.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
+#include "core/storage/Backup.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "storage/ColorNames.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
+#include "core/storage/ColorNames.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "shared/BodyFormat.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
+#include "core/common/BodyFormat.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
 
 #include <QTextDocument>
 #include <QTextTable>

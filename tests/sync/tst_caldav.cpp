@@ -1,8 +1,8 @@
 #include "FakeDavServer.h"
 #include "RadicaleServer.h"
-#include "sync/CalDavClient.h"
-#include "sync/DavHttp.h"
-#include "sync/DavXml.h"
+#include "core/sync/CalDavClient.h"
+#include "core/sync/DavHttp.h"
+#include "core/sync/DavXml.h"
 
 #include <QTest>
 

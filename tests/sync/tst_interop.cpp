@@ -1,12 +1,12 @@
 #include "RadicaleServer.h"
 #include "TestSupport.h"
-#include "exchange/ICalResources.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "sync/CalDavClient.h"
-#include "sync/DavHttp.h"
-#include "sync/SyncEngine.h"
-#include "sync/SyncRunner.h"
+#include "core/exchange/ICalResources.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/sync/CalDavClient.h"
+#include "core/sync/DavHttp.h"
+#include "core/sync/SyncEngine.h"
+#include "core/sync/SyncRunner.h"
 
 #include <QProcess>
 #include <QTest>

@@ -2,11 +2,11 @@
 #include "RadicaleServer.h"
 #include "SlowDavServer.h"
 #include "TestSupport.h"
-#include "exchange/ICalResources.h"
-#include "session/Account.h"
-#include "storage/FDataModule.h"
-#include "storage/IniFile.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/Account.h"
+#include "core/exchange/ICalResources.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QElapsedTimer>
 #include <QTest>

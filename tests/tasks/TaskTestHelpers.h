@@ -2,8 +2,8 @@
 
 #include "TestContext.h"
 
-#include "storage/DateText.h"
-#include "storage/IniFile.h"
+#include "core/storage/DateText.h"
+#include "core/storage/IniFile.h"
 
 #include <QDate>
 #include <QFile>

@@ -4,12 +4,12 @@
 
 #include "mainwindow/HelpForm.h"
 #include "mainwindow/Main.h"
+#include "shared/BodyFields.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskFrame2.h"
 #include "tasks/TaskListModel.h"
 #include "widgets/groupgrid/GroupGridView.h"
 #include "widgets/richedit/RichBodyEdit.h"
-#include "widgets/richedit/RichBodyField.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "TestContext.h"
 
-#include "storage/DateText.h"
-#include "tasks/TaskQuery.h"
+#include "core/storage/DateText.h"
+#include "core/tasks/TaskQuery.h"
 
 #include <QtTest>
 

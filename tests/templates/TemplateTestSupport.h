@@ -4,8 +4,8 @@
 
 #include "../session/SessionHelpers.h"
 
-#include "shared/BodyFormat.h"
-#include "storage/IniFile.h"
+#include "core/common/BodyFormat.h"
+#include "core/storage/IniFile.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,8 +1,8 @@
 #include "TemplateTestSupport.h"
 
+#include "core/storage/UserSettingsKeys.h"
 #include "mainwindow/Main.h"
 #include "options/ConfigForm.h"
-#include "storage/UserSettingsKeys.h"
 #include "tasks/TaskFormMod.h"
 #include "templates/ModualForm.h"
 #include "templates/TemplatePlaces.h"

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "calendar/Recurrence.h"
-#include "session/PasswordHash.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/PasswordHash.h"
+#include "core/calendar/Recurrence.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "DemoCalendar.h"
 
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 
 #include <array>
 

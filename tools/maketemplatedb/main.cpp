@@ -1,8 +1,8 @@
 // Builds the template database Data/DCRN.sp from the layout script and the template sources.
 // Usage: maketemplatedb SCHEMA.sql TEMPLATE_FOLDER OUTPUT
-#include "shared/BodyFormat.h"
-#include "storage/FDataModule.h"
-#include "storage/SchemaUpgrade.h"
+#include "core/common/BodyFormat.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>

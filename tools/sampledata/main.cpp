@@ -1,11 +1,11 @@
 // Makes a data folder with an account and realistic sample records, for demos, screenshots and benchmarks.
 // The same seed gives the same data.
 #include "DemoCalendar.h"
-#include "plans/PlanPeriod.h"
-#include "session/Account.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
+#include "core/account/Account.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

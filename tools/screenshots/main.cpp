@@ -5,31 +5,31 @@
 #include "mainwindow/Main.h"
 #include "DemoCalendar.h"
 #include "app/AppWindowKit.h"
-#include "calendar/CalendarStore.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/FormReminders.h"
+#include "core/account/Account.h"
+#include "core/calendar/CalendarStore.h"
+#include "core/common/Clock.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
+#include "core/plans/PlanPeriod.h"
+#include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
+#include "core/storage/ProgramSettings.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/HelpForm.h"
 #include "options/ConfigForm.h"
-#include "options/Language.h"
 #include "options/ProgramLanguage.h"
 #include "plans/PlanFormMod.h"
-#include "plans/PlanLinks.h"
 #include "plans/PlanPage.h"
-#include "plans/PlanPeriod.h"
-#include "session/Account.h"
 #include "session/LoginForm.h"
 #include "session/NewuserForm.h"
 #include "session/PasswordForm.h"
 #include "shared/AppContext.h"
-#include "shared/Clock.h"
-#include "shared/Prompter.h"
 #include "shared/PublicFunc.h"
-#include "storage/DateText.h"
-#include "storage/FDataModule.h"
-#include "storage/ProgramSettings.h"
-#include "storage/UserSettings.h"
-#include "storage/UserSettingsKeys.h"
 #include "tasks/TaskFormMod.h"
 #include "templates/ModualForm.h"
 #include "templates/ModualFormUse.h"
@@ -307,12 +307,12 @@ int main(int argc, char* argv[])
         const QString task = QString::fromLatin1(UserKeys::Task);
         for (int n = 0; n < 16; ++n)
             settings.WriteUserSetting(task, QStringLiteral("TaskCheckTree_%1").arg(n),
-                                      n >= 1 && n <= 5 && n != 3 ? "1" : "2");
+                                      QLatin1String(n >= 1 && n <= 5 && n != 3 ? "1" : "2"));
         for (std::size_t i = 0; i < UserKeys::TaskListGroups.size(); ++i)
             settings.WriteUserSetting(task, QString::fromLatin1(UserKeys::TaskListGroups[i]),
-                                      i == 5   ? "0"
-                                      : i == 0 ? "1"
-                                               : "-1");
+                                      QLatin1String(i == 5   ? "0"
+                                                    : i == 0 ? "1"
+                                                             : "-1"));
         settings.LoadUserSettings();
         TMainForm main(context);
         main.resize(1100, 700);

@@ -2,9 +2,9 @@
 // of each category are in ActionListRichEdit_<category>.cpp.
 #include "widgets/richedit/ActionListRichEdit.h"
 
-#include "options/Language.h"
-#include "shared/Pictures.h"
-#include "shared/Prompter.h"
+#include "core/common/Prompter.h"
+#include "core/language/Language.h"
+#include "widgets/pictures/Pictures.h"
 #include "widgets/richedit/RichCommandParts.h"
 
 #include <QAbstractTextDocumentLayout>

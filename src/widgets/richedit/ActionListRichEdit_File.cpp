@@ -1,7 +1,7 @@
 // File commands: the body as a file of its own (new, open, save, export) and its printing.
 #include "widgets/richedit/ActionListRichEdit.h"
 
-#include "shared/BodyFormat.h"
+#include "core/common/BodyFormat.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "widgets/richedit/RichBodyEdit.h"
 
-#include "shared/BodyFormat.h"
+#include "core/common/BodyFormat.h"
 #include "widgets/palette/PaletteColors.h"
 
 #include <QAbstractTextDocumentLayout>

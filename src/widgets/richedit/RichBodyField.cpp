@@ -1,12 +1,10 @@
 #include "widgets/richedit/RichBodyField.h"
 
-#include "shared/BodyFormat.h"
-#include "shared/Prompter.h"
-#include "storage/FDataModule.h"
+#include "core/common/BodyFormat.h"
+#include "core/common/Prompter.h"
 #include "widgets/richedit/RichBodyEdit.h"
 
-namespace {
-bool loadBytes(RichBodyEdit& editor, const QByteArray& bytes, QString* error)
+bool LoadBody(RichBodyEdit& editor, const QByteArray& bytes, QString* error)
 {
     editor.clearBody();
     QString reason;
@@ -18,36 +16,21 @@ bool loadBytes(RichBodyEdit& editor, const QByteArray& bytes, QString* error)
         *error = reason;
     return loaded;
 }
-} // namespace
 
-bool SaveBodyToField(const RichBodyEdit& editor, TableRow& row, const QString& fieldName)
+std::optional<QByteArray> BodyBytes(const RichBodyEdit& editor)
 {
-    if (editor.unchangedSinceLoad() && !row.isEmpty() && row.fieldBytes(fieldName) == editor.loadedBytes())
-        return true;
-    // A body that could not be read goes to another row (a changed occurrence of a series) as the bytes it was.
-    if (editor.holdsUnreadableBody()) {
-        row.setField(fieldName, editor.loadedBytes());
-        return true;
-    }
-    const QByteArray bytes = BodyFormat::toBytes(*editor.document());
-    row.setField(fieldName, bytes);
-    return !bytes.isEmpty();
+    if (editor.unchangedSinceLoad() || editor.holdsUnreadableBody())
+        return editor.loadedBytes();
+    QByteArray bytes = BodyFormat::toBytes(*editor.document());
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
 }
 
-bool LoadBodyFromField(RichBodyEdit& editor, const TableRow& row, const QString& fieldName, QString* error)
+QStringList LoadBodies(const QList<BodyField>& bodies, const QList<QByteArray>& bytes, Prompter& prompter)
 {
-    return loadBytes(editor, row.fieldBytes(fieldName), error);
-}
-
-bool LoadBodyFromField(RichBodyEdit& editor, const DataSet& dataSet, const QString& fieldName, QString* error)
-{
-    return loadBytes(editor, dataSet.fieldBytes(fieldName), error);
-}
-
-QStringList LoadBodiesFromRow(const TableRow& row, const QList<BodyField>& bodies, Prompter& prompter)
-{
-    for (const BodyField& body : bodies)
-        LoadBodyFromField(*body.editor, row, body.field);
+    for (qsizetype i = 0; i < bodies.size(); ++i)
+        LoadBody(*bodies[i].editor, bytes.value(i));
     return ReportUnreadableBodies(bodies, prompter);
 }
 

@@ -1,6 +1,6 @@
 #include "widgets/richedit/RichMenuBar.h"
 
-#include "options/Language.h"
+#include "core/language/Language.h"
 #include "widgets/mnemonics/Mnemonics.h"
 #include "widgets/richedit/ActionListRichEdit.h"
 #include "widgets/richedit/RichBodyEdit.h"

@@ -1,6 +1,6 @@
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 
-#include "widgets/scheduler/SchedulerItem.h"
+#include "core/calendar/SchedulerItem.h"
 
 #include "ui_SchedulerRecurrenceDialog.h"
 

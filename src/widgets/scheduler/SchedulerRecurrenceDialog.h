@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/scheduler/RecurrencePattern.h"
+#include "core/calendar/RecurrencePattern.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -362,7 +362,8 @@ QString SchedulerView::timeText(const SchedulerItem& item)
     const QString start = item.start.toString(date + QStringLiteral(" HH:mm"));
     if (!item.end.isValid() || item.end <= item.start)
         return start;
-    const QString endFormat = item.end.date() == item.start.date() ? QStringLiteral("HH:mm") : date + " HH:mm";
+    const QString endFormat =
+        item.end.date() == item.start.date() ? QStringLiteral("HH:mm") : QString(date + QStringLiteral(" HH:mm"));
     return start + QStringLiteral(" - ") + item.end.toString(endFormat);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/scheduler/SchedulerItem.h"
+#include "core/calendar/SchedulerItem.h"
 #include "widgets/scheduler/SchedulerLayout.h"
 
 #include <QDateTime>

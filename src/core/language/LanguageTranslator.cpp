@@ -1,0 +1,180 @@
+#include "core/language/LanguageTranslator.h"
+
+#include <cstring>
+
+namespace {
+struct Entry
+{
+    const char* context;
+    const char* source;
+    const char* key;
+};
+
+// Every key here is also in the language table, with the English text as its built-in text.
+constexpr Entry kEntries[] = {
+    {"SchedulerGoToDateDialog", "Go To Date", "Lang_Locale_GoToDate"},
+    {"SchedulerGoToDateDialog", "&Date:", "Lang_Locale_GoToDateDate"},
+    {"SchedulerGoToDateDialog", "Date", "Lang_Locale_GoToDateDateName"},
+    {"SchedulerGoToDateDialog", "&Show in:", "Lang_Locale_GoToDateShowIn"},
+    {"SchedulerGoToDateDialog", "Show in", "Lang_Locale_GoToDateShowInName"},
+    {"SchedulerGoToDateDialog", "Day View", "Lang_Locale_GoToDateDay"},
+    {"SchedulerGoToDateDialog", "Work Week View", "Lang_Locale_GoToDateWorkWeek"},
+    {"SchedulerGoToDateDialog", "Week View", "Lang_Locale_GoToDateWeek"},
+    {"SchedulerGoToDateDialog", "Month View", "Lang_Locale_GoToDateMonth"},
+    {"SchedulerGoToDateDialog", "Year View", "Lang_Locale_GoToDateYear"},
+    {"SchedulerGoToDateDialog", "Time Grid View", "Lang_Locale_GoToDateTimeGrid"},
+    {"SchedulerGoToDateDialog", "Dialog buttons", "Lang_Locale_DialogButtons"},
+    {"SchedulerGoToDateDialog", "OK", "Lang_Locale_GoToDateOk"},
+    {"SchedulerGoToDateDialog", "Cancel", "Lang_Locale_GoToDateCancel"},
+    {"SchedulerRecurrenceDialog", "Event Recurrence", "Lang_Locale_RecEventRecurrence"},
+    {"SchedulerRecurrenceDialog", "Event time", "Lang_Locale_RecEventTime"},
+    {"SchedulerRecurrenceDialog", "&Start:", "Lang_Locale_RecStart"},
+    {"SchedulerRecurrenceDialog", "&End:", "Lang_Locale_RecEnd"},
+    {"SchedulerRecurrenceDialog", "&All day event", "Lang_Locale_RecAllDay"},
+    {"SchedulerRecurrenceDialog", "Recurrence pattern", "Lang_Locale_RecPattern"},
+    {"SchedulerRecurrenceDialog", "&Daily", "Lang_Locale_RecDaily"},
+    {"SchedulerRecurrenceDialog", "&Weekly", "Lang_Locale_RecWeekly"},
+    {"SchedulerRecurrenceDialog", "&Monthly", "Lang_Locale_RecMonthly"},
+    {"SchedulerRecurrenceDialog", "&Yearly", "Lang_Locale_RecYearly"},
+    {"SchedulerRecurrenceDialog", "E&very", "Lang_Locale_RecEvery"},
+    {"SchedulerRecurrenceDialog", "week(s)", "Lang_Locale_RecWeeks"},
+    {"SchedulerRecurrenceDialog", "D&ay", "Lang_Locale_RecDay"},
+    {"SchedulerRecurrenceDialog", "Day of the month", "Lang_Locale_RecDayOfMonth"},
+    {"SchedulerRecurrenceDialog", "T&he", "Lang_Locale_RecThe"},
+    {"SchedulerRecurrenceDialog", "Week of the month", "Lang_Locale_RecWeekOfMonth"},
+    {"SchedulerRecurrenceDialog", "Day of the week", "Lang_Locale_RecDayOfWeek"},
+    {"SchedulerRecurrenceDialog", "in", "Lang_Locale_RecIn"},
+    {"SchedulerRecurrenceDialog", "Range of recurrence", "Lang_Locale_RecRange"},
+    {"SchedulerRecurrenceDialog", "S&tart:", "Lang_Locale_RecRangeStart"},
+    {"SchedulerRecurrenceDialog", "&No end date", "Lang_Locale_RecNoEnd"},
+    {"SchedulerRecurrenceDialog", "End a&fter:", "Lang_Locale_RecEndAfter"},
+    {"SchedulerRecurrenceDialog", "occurrences", "Lang_Locale_RecOccurrences"},
+    {"SchedulerRecurrenceDialog", "Occurrences", "Lang_Locale_RecOccurrencesName"},
+    {"SchedulerRecurrenceDialog", "End &by:", "Lang_Locale_RecEndBy"},
+    {"SchedulerRecurrenceDialog", "End by", "Lang_Locale_RecEndByName"},
+    {"SchedulerRecurrenceDialog", "&Remove recurrence", "Lang_Locale_RecRemove"},
+    {"SchedulerRecurrenceDialog", "Sunday", "Lang_Locale_RecSunday"},
+    {"SchedulerRecurrenceDialog", "Monday", "Lang_Locale_RecMonday"},
+    {"SchedulerRecurrenceDialog", "Tuesday", "Lang_Locale_RecTuesday"},
+    {"SchedulerRecurrenceDialog", "Wednesday", "Lang_Locale_RecWednesday"},
+    {"SchedulerRecurrenceDialog", "Thursday", "Lang_Locale_RecThursday"},
+    {"SchedulerRecurrenceDialog", "Friday", "Lang_Locale_RecFriday"},
+    {"SchedulerRecurrenceDialog", "Saturday", "Lang_Locale_RecSaturday"},
+    {"TFormReminders", "Reminders", "Lang_Locale_RemCaption"},
+    {"TFormReminders", "Subject", "Lang_Locale_RemSubject"},
+    {"TFormReminders", "Due in", "Lang_Locale_RemDueIn"},
+    {"TFormReminders", "Start", "Lang_Locale_RemStart"},
+    {"TFormReminders", "&Dismiss", "Lang_Locale_RemDismiss"},
+    {"TFormReminders", "Dismiss &All", "Lang_Locale_RemDismissAll"},
+    {"TFormReminders", "&Open Item", "Lang_Locale_RemOpen"},
+    {"TFormReminders", "&Snooze", "Lang_Locale_RemSnooze"},
+    {"TFormReminders", "Click Snooze to be &reminded again in:", "Lang_Locale_RemSnoozeHint"},
+    {"TFormReminders", "Click Snooze to be reminded again in:", "Lang_Locale_RemSnoozeHintName"},
+    {"THelpForm", "Back", "Lang_Locale_HelpBack"},
+    {"THelpForm", "Forward", "Lang_Locale_HelpForward"},
+    {"THelpForm", "Home", "Lang_Locale_HelpHome"},
+    {"THelpForm", "Close", "Lang_Locale_HelpClose"},
+    {"THelpForm", "&Find:", "Lang_Locale_HelpFind"},
+    {"THelpForm", "Find in page", "Lang_Locale_HelpFindInPage"},
+    {"THelpForm", "Pages", "Lang_Locale_HelpPages"},
+    {"THelpForm", "Help page", "Lang_Locale_HelpPage"},
+    {"SchedulerView", "Calendar", "Lang_Locale_SchCalendar"},
+    {"SchedulerView", "Time scroll bar", "Lang_Locale_SchTimeScroll"},
+    {"SchedulerView", "Hours scroll bar", "Lang_Locale_SchHoursScroll"},
+    {"SchedulerView", "Subject", "Lang_Locale_SchSubject"},
+    {"SchedulerView", "&Open", "Lang_Locale_SchOpen"},
+    {"SchedulerView", "Edit Se&ries", "Lang_Locale_SchEditSeries"},
+    {"SchedulerView", "S&how Time As", "Lang_Locale_SchShowTimeAs"},
+    {"SchedulerView", "&Free", "Lang_Locale_SchFree"},
+    {"SchedulerView", "&Tentative", "Lang_Locale_SchTentative"},
+    {"SchedulerView", "&Busy", "Lang_Locale_SchBusy"},
+    {"SchedulerView", "&Out of Office", "Lang_Locale_SchOutOfOffice"},
+    {"SchedulerView", "&Label", "Lang_Locale_SchLabel"},
+    {"SchedulerView", "&Delete", "Lang_Locale_SchDelete"},
+    {"SchedulerView", "&New Event", "Lang_Locale_SchNewEvent"},
+    {"SchedulerView", "New All Day &Event", "Lang_Locale_SchNewAllDay"},
+    {"SchedulerView", "New &Recurring Event", "Lang_Locale_SchNewRecurring"},
+    {"SchedulerView", "Go to This &Day", "Lang_Locale_SchGoToDay"},
+    {"SchedulerView", "T&oday", "Lang_Locale_SchToday"},
+    {"SchedulerView", "Go &to Date...", "Lang_Locale_SchGoToDate"},
+    {"DateNavigator", "Date navigator", "Lang_Locale_NavName"},
+    {"DateNavigator", "Previous month", "Lang_Locale_NavPrevious"},
+    {"DateNavigator", "Next month", "Lang_Locale_NavNext"},
+    {"SchedulerLabels", "None", "Lang_Locale_Label_0"},
+    {"SchedulerLabels", "Important", "Lang_Locale_Label_1"},
+    {"SchedulerLabels", "Business", "Lang_Locale_Label_2"},
+    {"SchedulerLabels", "Personal", "Lang_Locale_Label_3"},
+    {"SchedulerLabels", "Vacation", "Lang_Locale_Label_4"},
+    {"SchedulerLabels", "Must Attend", "Lang_Locale_Label_5"},
+    {"SchedulerLabels", "Travel Required", "Lang_Locale_Label_6"},
+    {"SchedulerLabels", "Needs Preparation", "Lang_Locale_Label_7"},
+    {"SchedulerLabels", "Birthday", "Lang_Locale_Label_8"},
+    {"SchedulerLabels", "Anniversary", "Lang_Locale_Label_9"},
+    {"SchedulerLabels", "Phone Call", "Lang_Locale_Label_10"},
+    {"SchedulerItem", "Free", "Lang_Locale_ShowAs_0"},
+    {"SchedulerItem", "Tentative", "Lang_Locale_ShowAs_1"},
+    {"SchedulerItem", "Busy", "Lang_Locale_ShowAs_2"},
+    {"SchedulerItem", "Out of office", "Lang_Locale_ShowAs_3"},
+    {"TFormReminders", "%1 minute", "Lang_Locale_RemMinute"},
+    {"TFormReminders", "%1 minutes", "Lang_Locale_RemMinutes"},
+    {"TFormReminders", "%1 hour", "Lang_Locale_RemHour"},
+    {"TFormReminders", "%1 hours", "Lang_Locale_RemHours"},
+    {"TFormReminders", "%1 day", "Lang_Locale_RemDay"},
+    {"TFormReminders", "%1 days", "Lang_Locale_RemDays"},
+    {"TFormReminders", "%1 week", "Lang_Locale_RemWeek"},
+    {"TFormReminders", "%1 weeks", "Lang_Locale_RemWeeks"},
+    {"TFormReminders", "Now", "Lang_Locale_RemNow"},
+    {"TFormReminders", "Due in %1", "Lang_Locale_RemDueInTime"},
+    {"TFormReminders", "%1 overdue", "Lang_Locale_RemOverdue"},
+    {"TFormReminders", "1 Reminder", "Lang_Locale_RemOne"},
+    {"TFormReminders", "%1 Reminders", "Lang_Locale_RemMany"},
+    {"TFormReminders", "Start time: %1", "Lang_Locale_RemStartTime"},
+    {"ReminderText", "0 minutes", "Lang_Locale_Remind0Minutes"},
+    {"ReminderText", "5 minutes", "Lang_Locale_Remind5Minutes"},
+    {"ReminderText", "10 minutes", "Lang_Locale_Remind10Minutes"},
+    {"ReminderText", "15 minutes", "Lang_Locale_Remind15Minutes"},
+    {"ReminderText", "20 minutes", "Lang_Locale_Remind20Minutes"},
+    {"ReminderText", "30 minutes", "Lang_Locale_Remind30Minutes"},
+    {"ReminderText", "1 hour", "Lang_Locale_Remind1Hour"},
+    {"ReminderText", "2 hours", "Lang_Locale_Remind2Hours"},
+    {"ReminderText", "3 hours", "Lang_Locale_Remind3Hours"},
+    {"ReminderText", "4 hours", "Lang_Locale_Remind4Hours"},
+    {"ReminderText", "5 hours", "Lang_Locale_Remind5Hours"},
+    {"ReminderText", "6 hours", "Lang_Locale_Remind6Hours"},
+    {"ReminderText", "7 hours", "Lang_Locale_Remind7Hours"},
+    {"ReminderText", "8 hours", "Lang_Locale_Remind8Hours"},
+    {"ReminderText", "9 hours", "Lang_Locale_Remind9Hours"},
+    {"ReminderText", "10 hours", "Lang_Locale_Remind10Hours"},
+    {"ReminderText", "11 hours", "Lang_Locale_Remind11Hours"},
+    {"ReminderText", "12 hours", "Lang_Locale_Remind12Hours"},
+    {"ReminderText", "18 hours", "Lang_Locale_Remind18Hours"},
+    {"ReminderText", "1 day", "Lang_Locale_Remind1Day"},
+    {"ReminderText", "2 days", "Lang_Locale_Remind2Days"},
+    {"ReminderText", "3 days", "Lang_Locale_Remind3Days"},
+    {"ReminderText", "4 days", "Lang_Locale_Remind4Days"},
+    {"ReminderText", "1 week", "Lang_Locale_Remind1Week"},
+    {"ReminderText", "2 weeks", "Lang_Locale_Remind2Weeks"},
+    {"RichFormatBar", "Formatting", "Lang_Locale_EvFormatting"},
+    {"RichFormatBar", "Font", "Lang_RichEdit_Font"},
+    {"RichFormatBar", "Font size", "Lang_RichEdit_FontSize"},
+};
+} // namespace
+
+LanguageTranslator::LanguageTranslator(QObject* parent) : QTranslator(parent) {}
+
+const char* LanguageTranslator::keyOf(const char* context, const char* sourceText)
+{
+    if (!context || !sourceText)
+        return nullptr;
+    for (const Entry& entry : kEntries) {
+        if (std::strcmp(entry.context, context) == 0 && std::strcmp(entry.source, sourceText) == 0)
+            return entry.key;
+    }
+    return nullptr;
+}
+
+QString LanguageTranslator::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    const char* key = keyOf(context, sourceText);
+    return key ? m_strings.text(QLatin1String(key)) : QString();
+}
