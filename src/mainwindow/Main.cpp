@@ -484,7 +484,8 @@ void TMainForm::ApplyCalendarView(int code)
     if (!m_calFrame)
         return;
     SchedulerView* view = m_calFrame->scheduler();
-    const QDate day = code == 1 ? m_calDate.date() : view->shownDays().first();
+    // Every view opens around the current calendar date, so that switching views never loses the chosen day.
+    const QDate day = m_calDate.date();
     switch (code) {
     case 1:
         view->showView(SchedulerViewKind::Day, day);

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void navigatorChoiceSetsButton_data();
     void navigatorChoiceSetsButton();
     void monthFromThirdMarch();
+    void viewSwitchKeepsDay_data();
+    void viewSwitchKeepsDay();
     void workWeek_data();
     void workWeek();
     void today();
@@ -333,6 +335,39 @@ void TestCalendarModule::monthFromThirdMarch()
         QVERIFY2(view()->shownDays().contains(d), qPrintable(d.toString()));
     QCOMPARE(view()->shownDays().size() % 7, 0);
     QCOMPARE(downButton(), QStringLiteral("RzToolButtonCal31day"));
+}
+
+void TestCalendarModule::viewSwitchKeepsDay_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    const QStringList views{"RzToolButtonCal1day",  "RzToolButtonCal5day", "RzToolButtonCal7day",
+                            "RzToolButtonCal31day", "RzToolButtonCalYear", "RzToolButtonCalTimeGrid"};
+    for (const QString& from : views) {
+        for (const QString& to : views) {
+            if (from != to)
+                QTest::newRow(qPrintable(from.mid(13) + " to " + to.mid(13))) << from << to;
+        }
+    }
+}
+
+void TestCalendarModule::viewSwitchKeepsDay()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    showForm();
+    // A Wednesday in neither the first week of its month nor of its year.
+    const QDate day(2024, 3, 27);
+    dragOnNavigator(day, day);
+    // There and back twice: no switch may walk the calendar away from the day.
+    for (const QString& button : {from, to, from, to}) {
+        clickToolButton("ToolbarCal", button);
+        QVERIFY2(view()->shownDays().contains(day), qPrintable(button));
+        QCOMPARE(downButton(), button);
+        QCOMPARE(m_form->calendarDate().date(), day);
+        QCOMPARE(header(), headerFor(day));
+        QCOMPARE(calCal()->selectionFirst(), day);
+    }
 }
 
 void TestCalendarModule::workWeek_data()
