@@ -108,6 +108,8 @@ QCalendarWidget* makeNavigator(QWidget* parent, const QString& name)
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
+    // Its typed-date editor takes only the locale's short form ("11/18/26"); the keys move through the days.
+    calendar->setDateEditEnabled(false);
     calendar->setAccessibleName(name);
     return calendar;
 }
@@ -623,6 +625,8 @@ void TMainForm::RzToolButtonCalTodayClick()
         // A day off is not in the work week: today shows on its own.
         if (!view->shownDays().contains(today))
             view->showView(SchedulerViewKind::Day, today);
+        // The keyboard goes on from today.
+        view->selectDay(today);
     }
     ShowCalendarDate();
 }

@@ -394,6 +394,7 @@ constexpr std::array kKeys{
                 "not checked. The database may come from another program or may have been altered."},
     LanguageKey{"LOGIN", "Lang_Login_PwdDamaged",
                 "The stored password of this account is damaged and cannot be checked."},
+    LanguageKey{"LOGIN", "Lang_Login_PwdWrong", "The password is not correct. Type it again."},
     LanguageKey{"SYNC", "Lang_Sync_Page", "Sync"},
     LanguageKey{"SYNC", "Lang_Sync_Server", "Server address"},
     LanguageKey{"SYNC", "Lang_Sync_User", "User name"},

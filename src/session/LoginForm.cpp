@@ -22,7 +22,6 @@
 
 namespace {
 const QString kSelectFolder = QStringLiteral("Please select a folder");
-const QString kWrongPassword = QStringLiteral("Error Password!");
 
 bool isBlank(const QString& text)
 {
@@ -149,6 +148,11 @@ void TFormLogin::FormShow()
     updateFolderTip();
     const bool needAccount = RefreshAccount();
     ApplyLanguage();
+    // With the account known, what is left to type is the password.
+    if (m_ui->CBUser->text().isEmpty())
+        m_ui->CBDataFolder->setFocus(Qt::OtherFocusReason);
+    else
+        m_ui->EditPassword->setFocus(Qt::OtherFocusReason);
     if (needAccount && !m_reEntry) {
         // Let the window appear first; the new-account window then opens on top of it.
         QTimer::singleShot(0, this, [this] {
@@ -360,7 +364,10 @@ void TFormLogin::RzButtonLoginClick()
         else if (unchecked == PasswordHash::Check::Damaged)
             m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdDamaged")));
         else
-            m_context.prompter.warning(kWrongPassword);
+            m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdWrong")));
+        // The next try starts afresh rather than appending to what was refused.
+        m_ui->EditPassword->clear();
+        m_ui->EditPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (needsRehash) {
