@@ -792,6 +792,16 @@ constexpr std::array kKeys{
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByState", "its state is not ticked in the filters"},
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByPriority", "its priority is not ticked in the filters"},
     LanguageKey{"TASKSHOWN", "Lang_TaskShown_ByPlan", "the plan filter above the list leaves it out"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Tool", "Task Pane"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Title", "Open tasks of the days shown"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Filter", "Filter tasks"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Hint",
+                "Drag a task onto the calendar, or press Enter, to set time aside for it at the selected time."},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Empty", "No open tasks in the days shown."},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Block", "Set Time Aside"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Open", "Open Task"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_Task", "Task"},
+    LanguageKey{"TASKPANE", "Lang_TaskPane_End", "End"},
 };
 } // namespace
 

@@ -5,21 +5,28 @@
 
 #include "calendar/CalFrameAll.h"
 #include "calendar/CalendarStore.h"
+#include "calendar/CalendarTaskPane.h"
+#include "calendar/TaskPaneModel.h"
 #include "mainwindow/Main.h"
 #include "storage/DateText.h"
 #include "storage/IniFile.h"
+#include "tasks/TaskDrag.h"
 #include "widgets/datenavigator/DateNavigator.h"
+#include "widgets/navpane/NavigationPane.h"
 #include "widgets/scheduler/SchedulerView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -79,6 +86,8 @@ private Q_SLOTS:
     void viewButtonsShowPicturesAndNames();
     void taskDateLink();
     void dateTransfer();
+    void taskPaneBesideTheCalendar();
+    void dragRestingOnAModuleOpensIt();
 
 private:
     void writeSettings(const Settings& cal);
@@ -829,6 +838,68 @@ void TestCalendarModule::dateTransfer()
     QCOMPARE(m_form->calendarDate(), QDateTime(QDate(2024, 4, 2), QTime(0, 0)));
     QCOMPARE(m_form->taskDate(), QDate(2024, 4, 2));
     QCOMPARE(header(), headerFor(QDate(2024, 4, 2)));
+}
+
+void TestCalendarModule::taskPaneBesideTheCalendar()
+{
+    m_t->dm.ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle, TaskDisplay, TaskStatus, TaskStartDate, "
+                                   "TaskEndDate) VALUES (?, 'Write the report', 'Y', '1', ?, ?)"),
+                    {TDM::NewGuid(), DateText::storedDate(Today), DateText::storedDate(Today)});
+    showForm();
+    CalendarTaskPane* pane = m_form->calendarFrame()->taskPane();
+    QVERIFY(pane->isVisible());
+    QCOMPARE(pane->model()->rowCount(), 1);
+
+    // A double click opens the task in its editor.
+    QStringList titles;
+    closeNextModal(titles);
+    QTreeView* list = pane->list();
+    const QRect row = list->visualRect(list->model()->index(0, TaskPaneModel::ColTitle));
+    // A double click follows a first click.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(titles.size(), 1);
+
+    // The toolbar's button hides the pane, and it stays hidden at the next show of the window.
+    clickToolButton("ToolbarCal", "RzToolButtonCalTaskPane");
+    QVERIFY(!pane->isVisible());
+    QCOMPARE(storedSetting("CalTaskPane"), QStringLiteral("0"));
+    m_form->hide();
+    m_form->show();
+    QVERIFY(!pane->isVisible());
+    QVERIFY(!action("RzToolButtonCalTaskPane")->isChecked());
+    clickToolButton("ToolbarCal", "RzToolButtonCalTaskPane");
+    QVERIFY(pane->isVisible());
+    QCOMPARE(storedSetting("CalTaskPane"), QStringLiteral("1"));
+}
+
+void TestCalendarModule::dragRestingOnAModuleOpensIt()
+{
+    showForm();
+    m_form->SelectModulePage(QStringLiteral("NavPageTask"));
+    QMimeData data;
+    data.setData(QLatin1String(TaskDrag::MimeType), "1\n");
+    auto hover = [&data](QWidget* button) {
+        QDragEnterEvent enter(button->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &enter);
+        return enter.isAccepted();
+    };
+    auto* calButton = m_form->findChild<QAbstractButton*>(QStringLiteral("NavPageCalButton"));
+    auto* planButton = m_form->findChild<QAbstractButton*>(QStringLiteral("NavPagePlanButton"));
+    QVERIFY(calButton && planButton);
+
+    // Passing over a button on the way switches nothing.
+    QVERIFY(hover(planButton));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(planButton, &leave);
+    QTest::qWait(NavigationPane::DragSwitchDelay + 100);
+    QCOMPARE(m_form->activePageName(), QStringLiteral("NavPageTask"));
+
+    // Resting on one opens its page, where the drag goes on.
+    QVERIFY(hover(calButton));
+    QCOMPARE(m_form->activePageName(), QStringLiteral("NavPageTask"));
+    QTRY_COMPARE(m_form->activePageName(), QStringLiteral("NavPageCal"));
+    QVERIFY(m_form->findChild<QToolBar*>(QStringLiteral("ToolbarCal"))->isVisible());
 }
 
 QTEST_MAIN(TestCalendarModule)

@@ -114,6 +114,8 @@ public:
 
     /// Drag data of these types may be dropped on the shown days; an empty list (the start) takes no drops.
     void setDropMimeTypes(const QStringList& types);
+    /// Takes drag data as if dropped on the selected time: the keyboard's way to drop.
+    void dropOnSelection(const QMimeData* data);
 
 Q_SIGNALS:
     void itemMoved(const QString& id, const QDateTime& start, const QDateTime& end);
