@@ -1,11 +1,13 @@
 #include "calendar/CalFrameAll.h"
 
 #include "calendar/CalendarEditing.h"
+#include "calendar/CalendarTaskPane.h"
 #include "calendar/TimeBlocking.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/common/Clock.h"
 #include "core/common/Prompter.h"
 #include "core/language/Language.h"
+#include "core/plans/PlanLinks.h"
 #include "core/storage/UserSettings.h"
 #include "core/tasks/TaskDrag.h"
 #include "shared/AppContext.h"
@@ -15,13 +17,27 @@
 
 #include <QMimeData>
 #include <QSet>
+#include <QSplitter>
+
+#include <memory>
 
 TFrameCalAll::TFrameCalAll(AppContext& context, CalendarStore& store, QWidget* parent)
     : QWidget(parent), m_context(context), m_store(store), m_ui(std::make_unique<Ui::TFrameCalAll>()),
-      m_blocking(new TimeBlocking(context, store, this))
+      m_blocking(new TimeBlocking(context, store, this)), m_taskPane(new CalendarTaskPane(context))
 {
     m_ui->setupUi(this);
     SchedulerView* view = m_ui->cxScheduler1;
+    // The task pane stands beside the calendar, for tasks to be dragged across.
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("CalSplitter"));
+    m_ui->frameLayout->removeWidget(view);
+    splitter->addWidget(view);
+    splitter->addWidget(m_taskPane);
+    splitter->setCollapsible(0, false);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({1000, 240});
+    m_ui->frameLayout->addWidget(splitter);
     const Clock& clock = m_context.clock;
     view->setClock([&clock] { return clock.now(); });
     view->showView(SchedulerViewKind::Day, clock.today());
@@ -43,6 +59,22 @@ TFrameCalAll::TFrameCalAll(AppContext& context, CalendarStore& store, QWidget* p
     connect(view, &SchedulerView::deleteRequested, this, &TFrameCalAll::cxScheduler1Delete);
     connect(view, &SchedulerView::newRequested, this, &TFrameCalAll::cxScheduler1New);
     connect(view, &SchedulerView::openRequested, this, &TFrameCalAll::openItemRequested);
+
+    m_taskPane->setPeriod(view->shownDays().first(), view->shownDays().last());
+    connect(view, &SchedulerView::shownDaysChanged, m_taskPane, &CalendarTaskPane::setPeriod);
+    // Tasks saved, set aside or written by another program show as they are now.
+    connect(&m_store, &CalendarStore::changed, m_taskPane, &CalendarTaskPane::refreshIfChanged);
+    connect(&LinkEvents::of(m_context.dm), &LinkEvents::tasksChanged, m_taskPane, &CalendarTaskPane::refresh);
+    connect(m_taskPane, &CalendarTaskPane::blockRequested, this, [view](const QList<qint64>& taskIds) {
+        const std::unique_ptr<QMimeData> data(TaskDrag::encode(taskIds));
+        view->dropOnSelection(data.get());
+    });
+    connect(m_taskPane, &CalendarTaskPane::openTaskRequested, this, &TFrameCalAll::openTaskRequested);
+}
+
+void TFrameCalAll::setTaskPaneShown(bool shown)
+{
+    m_taskPane->setVisible(shown);
 }
 
 TFrameCalAll::~TFrameCalAll() = default;

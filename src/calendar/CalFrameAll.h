@@ -8,6 +8,7 @@
 
 struct AppContext;
 class CalendarStore;
+class CalendarTaskPane;
 class SchedulerView;
 class TimeBlocking;
 
@@ -36,6 +37,9 @@ public:
     CalendarStore& store() const { return m_store; }
     /// Tasks dropped on the calendar and the items set aside for them.
     TimeBlocking& timeBlocking() const { return *m_blocking; }
+    /// The open tasks of the shown days beside the calendar.
+    CalendarTaskPane* taskPane() const { return m_taskPane; }
+    void setTaskPaneShown(bool shown);
 
     /// A time of day in the settings' "H:mm" form; invalid for anything else.
     static QTime parseWorkTime(const QString& text);
@@ -45,6 +49,8 @@ Q_SIGNALS:
     void newItemRequested(const QDateTime& start, const QDateTime& end, bool allDay, bool recurring);
     /// The item editor is wanted on a shown item, or (series) on the series it belongs to.
     void openItemRequested(const QString& shownId, bool series);
+    /// The task editor is wanted on a task of the task pane.
+    void openTaskRequested(qint64 taskId);
 
 private:
     /// Writes a change of a shown item; the control shows the stored state afterwards, also when the write failed.
@@ -60,4 +66,5 @@ private:
     CalendarStore& m_store;
     std::unique_ptr<Ui::TFrameCalAll> m_ui;
     TimeBlocking* m_blocking;
+    CalendarTaskPane* m_taskPane;
 };

@@ -4,6 +4,7 @@
 #include "calendar/CalendarEditing.h"
 #include "calendar/CalendarPrintCommands.h"
 #include "calendar/CalendarReminders.h"
+#include "calendar/CalendarTaskPane.h"
 #include "core/calendar/CalendarStore.h"
 #include "exchange/ExchangeCommands.h"
 #include "mainwindow/AboutForm.h"
@@ -21,6 +22,7 @@
 #include "core/common/Prompter.h"
 #include "core/language/Language.h"
 #include "core/storage/DateText.h"
+#include "core/storage/FDataModule.h"
 #include "core/storage/ProgramSettings.h"
 #include "core/storage/RowVersion.h"
 #include "core/storage/UserSettings.h"
@@ -32,6 +34,7 @@
 #include "shared/PublicFunc.h"
 #include "sync/SyncController.h"
 #include "tasks/TaskFilterTree.h"
+#include "tasks/TaskFormMod.h"
 #include "tasks/TaskFrame2.h"
 #include "tasks/TaskListModel.h"
 #include "widgets/datenavigator/DateNavigator.h"
@@ -108,6 +111,8 @@ QCalendarWidget* makeNavigator(QWidget* parent, const QString& name)
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setGridVisible(false);
+    // Its typed-date editor takes only the locale's short form ("11/18/26"); the keys move through the days.
+    calendar->setDateEditEnabled(false);
     calendar->setAccessibleName(name);
     return calendar;
 }
@@ -164,6 +169,8 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
         Pictures::icon(QStringLiteral("view-calendar-year"), QStringLiteral("view-calendar-month")));
     m_ui->RzToolButtonCalTimeGrid->setIcon(
         Pictures::icon(QStringLiteral("view-calendar-timeline"), QStringLiteral("view-calendar-workweek")));
+    m_ui->RzToolButtonCalTaskPane->setIcon(
+        Pictures::icon(QStringLiteral("view-task"), QStringLiteral("view-list-details")));
     for (QAction* help : {m_ui->RzToolButtonCalHelp, m_ui->RzToolButtonTaskHelp, m_ui->RzToolButtonPlanHelp})
         help->setIcon(Pictures::icon(QStringLiteral("help-contents")));
     m_ui->RzToolButtonTaskDel->setIcon(Pictures::icon(QStringLiteral("edit-delete")));
@@ -319,6 +326,7 @@ void TMainForm::setUpCalendarCommands()
     connect(m_ui->RzToolButtonCal31day, &QAction::triggered, this, [this] { chooseCalendarView(31); });
     connect(m_ui->RzToolButtonCalYear, &QAction::triggered, this, [this] { chooseCalendarView(32); });
     connect(m_ui->RzToolButtonCalTimeGrid, &QAction::triggered, this, [this] { chooseCalendarView(4); });
+    connect(m_ui->RzToolButtonCalTaskPane, &QAction::triggered, this, &TMainForm::RzToolButtonCalTaskPaneClick);
 }
 
 void TMainForm::setUpShortcuts()
@@ -336,6 +344,7 @@ void TMainForm::setUpShortcuts()
         {m_ui->RzToolButtonCal31day, QKeySequence(Qt::CTRL | Qt::Key_4)},
         {m_ui->RzToolButtonCalYear, QKeySequence(Qt::CTRL | Qt::Key_5)},
         {m_ui->RzToolButtonCalTimeGrid, QKeySequence(Qt::CTRL | Qt::Key_6)},
+        {m_ui->RzToolButtonCalTaskPane, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
         {m_ui->N10, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
     for (const auto& [action, key] : keys) {
         action->setShortcut(key);
@@ -458,6 +467,12 @@ void TMainForm::SetUpCalendar()
                     CalendarEditing::newItem(m_context, *m_calendarStore, start, end, allDay, recurring, this);
                 });
         connect(m_calFrame, &TFrameCalAll::openItemRequested, this, &TMainForm::openCalendarItem);
+        connect(m_calFrame, &TFrameCalAll::openTaskRequested, this, &TMainForm::openTask);
+        const bool paneShown =
+            m_context.settings.ReadUserSetting(QLatin1String(UserKeys::Cal), QLatin1String(UserKeys::CalTaskPane),
+                                               QStringLiteral("1")) != QLatin1String("0");
+        m_ui->RzToolButtonCalTaskPane->setChecked(paneShown);
+        m_calFrame->setTaskPaneShown(paneShown);
         // From here on CalCal marks the days the calendar shows and draws the days with items in bold.
         SchedulerView* view = m_calFrame->scheduler();
         view->setFirstDayOfWeek(m_calCal->firstDayOfWeek());
@@ -484,7 +499,8 @@ void TMainForm::ApplyCalendarView(int code)
     if (!m_calFrame)
         return;
     SchedulerView* view = m_calFrame->scheduler();
-    const QDate day = code == 1 ? m_calDate.date() : view->shownDays().first();
+    // Every view opens around the current calendar date, so that switching views never loses the chosen day.
+    const QDate day = m_calDate.date();
     switch (code) {
     case 1:
         view->showView(SchedulerViewKind::Day, day);
@@ -522,6 +538,33 @@ void TMainForm::chooseCalendarView(int code)
     ApplyCalendarView(code);
     m_context.settings.WriteUserSetting(QLatin1String(UserKeys::Cal), QLatin1String(UserKeys::CalDefaultDisplay),
                                         QString::number(code));
+}
+
+void TMainForm::RzToolButtonCalTaskPaneClick(bool shown)
+{
+    if (!m_calFrame)
+        return;
+    // From another page (by its key) the calendar is brought on screen too.
+    SelectModulePage(kPageCal);
+    m_calFrame->setTaskPaneShown(shown);
+    if (shown)
+        m_calFrame->taskPane()->list()->setFocus(Qt::ShortcutFocusReason);
+    m_context.settings.WriteUserSetting(QLatin1String(UserKeys::Cal), QLatin1String(UserKeys::CalTaskPane),
+                                        QLatin1String(shown ? "1" : "0"));
+}
+
+void TMainForm::openTask(qint64 taskId)
+{
+    TableRow row(m_context.dm, QStringLiteral("TTask"));
+    if (!row.open(QStringLiteral("TaskID"), taskId) || row.isEmpty()) {
+        m_calFrame->taskPane()->refresh();
+        return;
+    }
+    TTaskFormModify editor(m_context, this);
+    editor.LoadTask(row);
+    editor.SetModified(QStringLiteral("False"));
+    editor.exec();
+    refreshTaskModule();
 }
 
 void TMainForm::ShowCalendarDate()
@@ -622,6 +665,8 @@ void TMainForm::RzToolButtonCalTodayClick()
         // A day off is not in the work week: today shows on its own.
         if (!view->shownDays().contains(today))
             view->showView(SchedulerViewKind::Day, today);
+        // The keyboard goes on from today.
+        view->selectDay(today);
     }
     ShowCalendarDate();
 }
@@ -730,6 +775,9 @@ void TMainForm::ApplyLanguage()
     m_ui->RzToolButtonCal31day->setText(text("Lang_Main_View31Days"));
     m_ui->RzToolButtonCalYear->setText(text("Lang_Main_ViewYear"));
     m_ui->RzToolButtonCalTimeGrid->setText(text("Lang_Main_ViewTimeGrid"));
+    m_ui->RzToolButtonCalTaskPane->setText(text("Lang_TaskPane_Tool"));
+    if (m_calFrame)
+        m_calFrame->taskPane()->ApplyLanguage();
     m_ui->ToolbarCal->setWindowTitle(text("Lang_Main_ToolbarCal"));
     m_ui->ToolbarTask->setWindowTitle(text("Lang_Main_ToolbarTask"));
     m_ui->ToolBarPlan->setWindowTitle(text("Lang_Main_ToolbarPlan"));
@@ -837,6 +885,8 @@ void TMainForm::NavPaneChanged(int index)
 void TMainForm::refreshTaskModule()
 {
     ApplyTaskFilter();
+    if (m_calFrame)
+        m_calFrame->taskPane()->refreshIfChanged();
 }
 
 void TMainForm::CreateTaskList()

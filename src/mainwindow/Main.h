@@ -127,6 +127,8 @@ private:
     void startReminders();
     /// Opens the item editor on a shown calendar item, or on its series.
     void openCalendarItem(const QString& shownId, bool series);
+    void openTask(qint64 taskId);
+    void RzToolButtonCalTaskPaneClick(bool shown);
     void ApplyLanguage();
     /// Another language was put in effect: every text of the window and its frames is set again.
     void languageChanged();

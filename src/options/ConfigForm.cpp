@@ -70,8 +70,13 @@ TConfigFor::TConfigFor(AppContext& context, QWidget* parent)
     m_ui->Image3->setPixmap(st->standardPixmap(QStyle::SP_FileDialogDetailedView));
     m_ui->RzCheckBoxBackup->setVisible(false);
     m_ui->RzGroupBox2->setVisible(false);
-    m_ui->RzPageControl1->setTabVisible(m_ui->RzPageControl1->indexOf(m_ui->TabSheetRemind), false);
-    m_ui->RzPageControl1->setTabVisible(m_ui->RzPageControl1->indexOf(m_ui->TabSheetOther), false);
+    // The pages without settings are left out of sight and, disabled, out of Ctrl+Tab's round, which only
+    // skips disabled pages.
+    for (QWidget* unused : {m_ui->TabSheetRemind, m_ui->TabSheetOther}) {
+        const int index = m_ui->RzPageControl1->indexOf(unused);
+        m_ui->RzPageControl1->setTabVisible(index, false);
+        m_ui->RzPageControl1->setTabEnabled(index, false);
+    }
     m_ui->RzPageControl1->setCurrentIndex(0);
     m_syncPage = new SyncSettingsPage(context, this);
     m_ui->RzPageControl1->addTab(m_syncPage, context.language.text(QStringLiteral("Lang_Sync_Page")));

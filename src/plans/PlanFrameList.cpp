@@ -184,6 +184,14 @@ void TFraPlanList::attachFilter(QTreeWidget* tree, QCalendarWidget* calendar)
 {
     m_tree = tree;
     m_calendar = calendar;
+    // New Plan and Refresh keys also work from the plan page's navigator and filter.
+    for (QWidget* side : {static_cast<QWidget*>(m_tree), static_cast<QWidget*>(m_calendar)}) {
+        if (!side)
+            continue;
+        for (QAction* item : m_newPlanItems)
+            side->addAction(item);
+        side->addAction(m_refresh);
+    }
     if (m_tree)
         connect(m_tree, &QTreeWidget::itemChanged, this, &TFraPlanList::PlanCheckTreeStateChange);
     if (m_calendar)

@@ -72,7 +72,8 @@ void PlanReviewCommands::MnuPlanReviewClick()
 {
     const QDate today = m_context.clock.today();
     PlanReview review(m_context.dm, noTemplates(), m_context.language.planKindCaptions());
-    const QList<ReviewPlan> plans = review.endedPlans(today, today.addYears(-1));
+    // A plan whose tasks are all done or cancelled leaves nothing to decide.
+    const QList<ReviewPlan> plans = review.withOpenTasks(review.endedPlans(today, today.addYears(-1)));
     if (plans.isEmpty()) {
         m_context.prompter.information(m_context.language.text(QStringLiteral("Lang_Review_NoneEnded")));
         return;
@@ -89,15 +90,11 @@ void PlanReviewCommands::checkEndedPlans()
     const QList<qint64> seen = reviewedPlans(m_context);
     QList<ReviewPlan> due;
     QList<qint64> dueIds;
-    for (const ReviewPlan& plan : review.endedPlans(today, today.addDays(-NoticeDays))) {
+    for (const ReviewPlan& plan : review.withOpenTasks(review.endedPlans(today, today.addDays(-NoticeDays)))) {
         if (seen.contains(plan.id))
             continue;
-        const QList<ReviewTask> tasks = review.tasks(plan.id);
-        if (std::any_of(tasks.begin(), tasks.end(),
-                        [](const ReviewTask& t) { return !t.finished() && !t.cancelled(); })) {
-            due.append(plan);
-            dueIds.append(plan.id);
-        }
+        due.append(plan);
+        dueIds.append(plan.id);
     }
     if (due.isEmpty())
         return;

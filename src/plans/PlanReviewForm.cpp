@@ -46,8 +46,8 @@ QString dayOf(const QString& stored)
 TPlanReviewForm::TPlanReviewForm(AppContext& context, const QList<ReviewPlan>& plans, QWidget* parent)
     : QDialog(parent), m_context(context),
       m_review(context.dm, kindTemplates(context.settings), context.language.planKindCaptions()), m_plans(plans),
-      m_planChoice(new QComboBox(this)), m_finishedLine(new QLabel(this)), m_taskTable(new QTableWidget(this)),
-      m_apply(new QPushButton(this)), m_close(new QPushButton(this))
+      m_planChoice(new QComboBox(this)), m_finishedLine(new QLabel(this)), m_resultLine(new QLabel(this)),
+      m_taskTable(new QTableWidget(this)), m_apply(new QPushButton(this)), m_close(new QPushButton(this))
 {
     setObjectName(QStringLiteral("TPlanReviewForm"));
     resize(720, 420);
@@ -61,7 +61,12 @@ TPlanReviewForm::TPlanReviewForm(AppContext& context, const QList<ReviewPlan>& p
     m_taskTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_taskTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_taskTable->verticalHeader()->hide();
+    // The title takes the room left; the other columns, the choice's drop-down above all, are never cut.
+    m_taskTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_taskTable->horizontalHeader()->setSectionResizeMode(ColTitle, QHeaderView::Stretch);
+    m_resultLine->setObjectName(QStringLiteral("ResultLine"));
+    m_resultLine->setWordWrap(true);
+    m_resultLine->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -71,6 +76,7 @@ TPlanReviewForm::TPlanReviewForm(AppContext& context, const QList<ReviewPlan>& p
     layout->addWidget(m_planChoice);
     layout->addWidget(m_taskTable, 1);
     layout->addWidget(m_finishedLine);
+    layout->addWidget(m_resultLine);
     layout->addLayout(buttons);
 
     for (const ReviewPlan& plan : std::as_const(m_plans)) {
@@ -111,6 +117,7 @@ qint64 TPlanReviewForm::currentPlanId() const
 
 void TPlanReviewForm::PlanChoiceChange(int)
 {
+    m_resultLine->hide();
     fillTasks();
 }
 
@@ -169,6 +176,8 @@ void TPlanReviewForm::ButtonApplyClick()
     const ReviewPlan& plan = m_plans.at(index);
     const QDate today = m_context.clock.today();
     ReviewCounts counts;
+    int cancelledNow = 0;
+    int left = 0;
     QStringList failures;
     // One transaction per task: a review cut short leaves each task wholly carried or wholly as it was.
     for (int row = 0; row < m_tasks.size(); ++row) {
@@ -181,10 +190,13 @@ void TPlanReviewForm::ButtonApplyClick()
                 failures.append(text("Lang_Review_CarryFailed").arg(task.title, m_review.lastError()));
             break;
         case Choice::Cancel:
-            if (!m_review.cancel(task.id, today))
+            if (m_review.cancel(task.id, today))
+                ++cancelledNow;
+            else
                 failures.append(text("Lang_Review_CancelFailed").arg(task.title, m_review.lastError()));
             break;
         case Choice::Leave:
+            ++left;
             break;
         }
     }
@@ -201,4 +213,9 @@ void TPlanReviewForm::ButtonApplyClick()
     if (!failures.isEmpty())
         m_context.prompter.warning(failures.join(QLatin1Char('\n')));
     fillTasks();
+    // What was done stays in sight until another plan is chosen.
+    m_resultLine->setText(text("Lang_Review_Done")
+                              .arg(m_planChoice->currentText(), QString::number(counts.carried),
+                                   QString::number(cancelledNow), QString::number(left)));
+    m_resultLine->show();
 }

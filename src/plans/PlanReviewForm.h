@@ -56,6 +56,7 @@ private:
     QList<ReviewTask> m_tasks;
     QComboBox* m_planChoice;
     QLabel* m_finishedLine;
+    QLabel* m_resultLine;
     QTableWidget* m_taskTable;
     QPushButton* m_apply;
     QPushButton* m_close;

@@ -24,6 +24,7 @@
 #include <QProgressDialog>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +68,7 @@ SearchPanel::SearchPanel(AppContext& context, CalendarStore& store, QWidget* par
     connect(m_field, &QLineEdit::textChanged, this, &SearchPanel::SearchFieldTextChanged);
     connect(m_field, &QLineEdit::returnPressed, this, &SearchPanel::SearchFieldReturnPressed);
     connect(m_results, &QTreeWidget::itemActivated, this, &SearchPanel::ResultsItemActivated);
+    connect(m_results, &QTreeWidget::itemSelectionChanged, this, &SearchPanel::ResultsItemSelectionChanged);
     connect(m_searchAction, &QAction::triggered, this, &SearchPanel::SearchActionTriggered);
     // Items changed in the calendar (moved, renamed in place, deleted) show at once in the results.
     connect(&m_store, &CalendarStore::changed, this, &SearchPanel::refreshIfChanged);
@@ -151,9 +153,13 @@ void SearchPanel::runSearch()
     m_hits.clear();
     m_status->hide();
     m_searchStamp = m_context.dm.changeStamp();
-    const QString words = m_field->text();
+    QString words = m_field->text();
     if (words.trimmed().isEmpty())
         return;
+    // The word being typed is found by its beginning; a space, a closing quote or a star of its own ends it.
+    const QChar last = words.back();
+    if (!last.isSpace() && last != QLatin1Char('"') && last != QLatin1Char('*'))
+        words += QLatin1Char('*');
     m_hits = m_index.search(words, kResultLimit);
     if (m_hits.isEmpty()) {
         // The reason of a failure is the engine's: the user learns only that the search did not run.
@@ -178,7 +184,10 @@ void SearchPanel::runSearch()
                 group->setFont(0, bold);
             }
             const QString date = hit.date.isValid() ? DateText::fromDate(hit.date) : QString();
-            auto* item = new QTreeWidgetItem(group, {hit.title + QStringLiteral("  ") + date});
+            // The label shows the text: the item paints none of its own, which would show through the label
+            // in a selected row, and keeps it for accessibility only.
+            auto* item = new QTreeWidgetItem(group);
+            item->setData(0, Qt::AccessibleTextRole, QString(hit.title + QStringLiteral("  ") + date));
             item->setData(0, kHitRole, int(i));
             item->setToolTip(0, hit.title);
             auto* label = new QLabel(QStringLiteral("<b>%1</b>&nbsp;&nbsp;<span>%2</span><br/>%3")
@@ -187,8 +196,6 @@ void SearchPanel::runSearch()
             label->setWordWrap(true);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->setContentsMargins(2, 2, 2, 4);
-            // The label shows the text; the item keeps it for the list's own painting and accessibility.
-            item->setForeground(0, Qt::transparent);
             m_results->setItemWidget(item, 0, label);
             item->setSizeHint(0, label->sizeHint());
         }
@@ -196,6 +203,15 @@ void SearchPanel::runSearch()
             group->setText(0, QStringLiteral("%1 (%2)").arg(text(key)).arg(group->childCount()));
     }
     m_results->expandAll();
+}
+
+void SearchPanel::ResultsItemSelectionChanged()
+{
+    // A result's label is read on the selection's colour when its row is selected.
+    for (QTreeWidgetItemIterator it(m_results); *it; ++it) {
+        if (auto* label = qobject_cast<QLabel*>(m_results->itemWidget(*it, 0)))
+            label->setForegroundRole((*it)->isSelected() ? QPalette::HighlightedText : QPalette::WindowText);
+    }
 }
 
 void SearchPanel::SearchFieldReturnPressed()

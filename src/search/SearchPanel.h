@@ -58,6 +58,7 @@ private:
     void SearchFieldTextChanged();
     void SearchFieldReturnPressed();
     void ResultsItemActivated(QTreeWidgetItem* item);
+    void ResultsItemSelectionChanged();
     void SearchActionTriggered();
     void openHit(const SearchHit& hit);
     QString text(const char* key) const;

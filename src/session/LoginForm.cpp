@@ -22,7 +22,6 @@
 
 namespace {
 const QString kSelectFolder = QStringLiteral("Please select a folder");
-const QString kWrongPassword = QStringLiteral("Error Password!");
 
 bool isBlank(const QString& text)
 {
@@ -149,6 +148,11 @@ void TFormLogin::FormShow()
     updateFolderTip();
     const bool needAccount = RefreshAccount();
     ApplyLanguage();
+    // With the account known, what is left to type is the password.
+    if (m_ui->CBUser->text().isEmpty())
+        m_ui->CBDataFolder->setFocus(Qt::OtherFocusReason);
+    else
+        m_ui->EditPassword->setFocus(Qt::OtherFocusReason);
     if (needAccount && !m_reEntry) {
         // Let the window appear first; the new-account window then opens on top of it.
         QTimer::singleShot(0, this, [this] {
@@ -323,13 +327,15 @@ void TFormLogin::RzButtonLoginClick()
         cannotOpen(signIn.error);
         return;
     case Account::SignIn::Result::TooCostly:
-        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdTooCostly")));
-        return;
     case Account::SignIn::Result::Damaged:
-        m_context.prompter.warning(lang.text(QStringLiteral("Lang_Login_PwdDamaged")));
-        return;
     case Account::SignIn::Result::Wrong:
-        m_context.prompter.warning(kWrongPassword);
+        m_context.prompter.warning(
+            lang.text(signIn.result == Account::SignIn::Result::TooCostly ? QStringLiteral("Lang_Login_PwdTooCostly")
+                      : signIn.result == Account::SignIn::Result::Damaged ? QStringLiteral("Lang_Login_PwdDamaged")
+                                                                          : QStringLiteral("Lang_Login_PwdWrong")));
+        // The next try starts afresh rather than appending to what was refused.
+        m_ui->EditPassword->clear();
+        m_ui->EditPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (signIn.rehashFailed)

@@ -55,7 +55,9 @@ QString codeOf(const QComboBox* box)
     return text.isEmpty() ? QString() : text;
 }
 
-// Delete or Backspace on a date box whose whole text is selected empties it.
+// Delete or Backspace on a date box whose whole text is selected empties it. Tab leaves the box, as from any
+// other box, rather than stepping through its day, month and year (typing and the arrows reach those), which
+// an empty box would never leave.
 class DateClearFilter final : public QObject
 {
 public:
@@ -63,11 +65,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* keyEvent = static_cast<QKeyEvent*>(event);
+            const int key = keyEvent->key();
             auto* box = qobject_cast<QDateEdit*>(watched);
             if (box && (key == Qt::Key_Delete || key == Qt::Key_Backspace) && box->currentSectionIndex() == 0 &&
                 box->findChild<QLineEdit*>()->selectedText() == box->text()) {
                 box->setDate(kNoDate);
+                return true;
+            }
+            if (box && box->parentWidget() && (key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+                !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                // The box's parent moves the focus on from the box, which has it.
+                QKeyEvent leave(QEvent::KeyPress, key, keyEvent->modifiers());
+                QCoreApplication::sendEvent(box->parentWidget(), &leave);
                 return true;
             }
         }

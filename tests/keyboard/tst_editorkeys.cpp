@@ -13,6 +13,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void helpAndEnterOnButton_data();
     void helpAndEnterOnButton();
     void focusRingFollowsFocus();
+    void fewTabsFromTitleToBody_data();
+    void fewTabsFromTitleToBody();
 
 private:
     static void windowRows();
@@ -156,12 +161,19 @@ void TestEditorKeys::caretStartsInTitle()
 
 void TestEditorKeys::ctrlSSaves_data()
 {
-    windowRows();
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("inDropDown");
+    for (const char* window : {"calendar item editor", "task editor", "plan editor", "template manager"})
+        QTest::newRow(window) << QString::fromLatin1(window) << false;
+    for (const char* window : {"calendar item editor", "task editor", "plan editor"})
+        QTest::newRow(qPrintable(QString::fromLatin1(window) + QStringLiteral(", in a drop-down")))
+            << QString::fromLatin1(window) << true;
 }
 
 void TestEditorKeys::ctrlSSaves()
 {
     QFETCH(QString, window);
+    QFETCH(bool, inDropDown);
     QDialog* form = open(window);
     QVERIFY(form);
     const bool calendar = window == QLatin1String("calendar item editor");
@@ -171,7 +183,25 @@ void TestEditorKeys::ctrlSSaves()
     QAction* saveAsFile = form->findChild<RichMenuBar*>()->list().action(QStringLiteral("rvActionSave1"));
     QSignalSpy fileSave(saveAsFile, &QAction::triggered);
     typeSomething();
-    QTest::keyClick(typingPlace(), Qt::Key_S, Qt::ControlModifier);
+    QWidget* target = typingPlace();
+    QComboBox* dropDown = nullptr;
+    int chosen = -1;
+    if (inDropDown) {
+        // A drop-down that finds its items by the letter typed, which Ctrl+S also carries.
+        for (QComboBox* box : form->findChildren<QComboBox*>()) {
+            if (!dropDown && box->isVisible() && box->isEnabled() && !box->isEditable() && box->count() > 1 &&
+                (box->focusPolicy() & Qt::TabFocus))
+                dropDown = box;
+        }
+        QVERIFY(dropDown);
+        dropDown->setFocus();
+        QVERIFY(dropDown->hasFocus());
+        chosen = dropDown->currentIndex();
+        target = dropDown;
+    }
+    QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    if (dropDown)
+        QCOMPARE(dropDown->currentIndex(), chosen);
     QCOMPARE(fileSave.size(), 0);
     QCOMPARE(m_t->prompter.messages, QStringList());
     if (window == QLatin1String("template manager")) {
@@ -267,6 +297,40 @@ void TestEditorKeys::focusRingFollowsFocus()
     }
     QTest::keyClick(form->findChild<QWidget*>(QStringLiteral("TaskPRI")), Qt::Key_Tab);
     QVERIFY(keys->ringed() != form->findChild<QWidget*>(QStringLiteral("TaskPRI")));
+}
+
+void TestEditorKeys::fewTabsFromTitleToBody_data()
+{
+    QTest::addColumn<bool>("dated");
+    QTest::newRow("no dates yet") << false;
+    QTest::newRow("dated") << true;
+}
+
+void TestEditorKeys::fewTabsFromTitleToBody()
+{
+    QFETCH(bool, dated);
+    QDialog* form = open(QStringLiteral("task editor"));
+    QVERIFY(form);
+    if (dated) {
+        for (const char* name : {"TaskStartDate", "TaskEndDate"})
+            form->findChild<QDateEdit*>(QLatin1String(name))->setDate(QDate(2024, 3, 6));
+    }
+    QWidget* body = form->findChild<QWidget*>(QStringLiteral("TaskContent"));
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TaskTitle"));
+    QStringList passed;
+    for (int i = 0; i < 20 && QApplication::focusWidget() != body; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        passed.append(QApplication::focusWidget()->objectName());
+    }
+    // Each box and button once, the body right after them.
+    QVERIFY2(QApplication::focusWidget() == body, qPrintable(passed.join(u',')));
+    QCOMPARE(passed.size(), QSet<QString>(passed.cbegin(), passed.cend()).size());
+    QVERIFY2(passed.size() <= 9, qPrintable(passed.join(u',')));
+    // Shift+Tab leaves a date box backwards alike.
+    auto* start = form->findChild<QDateEdit*>(QStringLiteral("TaskStartDate"));
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("TaskTitle"));
 }
 
 QTEST_MAIN(TestEditorKeys)

@@ -19,8 +19,10 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
@@ -292,6 +294,27 @@ void TestLinkWindows::planListProgressFollowsTaskState()
     QVERIFY(cell.isValid());
     QCOMPARE(cell.data().toString(), QStringLiteral("1/2"));
     QCOMPARE(cell.data(ProgressBarDelegate::ProgressRole).toDouble(), 0.5);
+
+    // The bar is drawn whole inside its cell, filled from the left, as the list's own view asks for it.
+    QStyleOptionViewItem option;
+    option.initFrom(frame.list());
+    option.widget = frame.list();
+    option.rect = QRect(40, 40, 120, 20);
+    QImage canvas(240, 160, QImage::Format_ARGB32);
+    canvas.fill(Qt::magenta);
+    {
+        QPainter painter(&canvas);
+        frame.list()->itemDelegateForColumn(PlanListModel::ColProgress)->paint(&painter, option, cell);
+    }
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (!option.rect.contains(x, y))
+                QVERIFY2(canvas.pixel(x, y) == QColor(Qt::magenta).rgba(),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+    const int edgeRow = option.rect.top() + 5;
+    QVERIFY(canvas.pixel(option.rect.left() + 20, edgeRow) != canvas.pixel(option.rect.right() - 20, edgeRow));
 
     // The task editor finishes the open task: the list shows it without being rebuilt.
     TTaskFormModify editor(r.t.context);

@@ -4,22 +4,29 @@
 #include "calendar/RecurringChoiceDialog.h"
 
 #include "calendar/CalFrameAll.h"
+#include "calendar/CalendarTaskPane.h"
+#include "calendar/TaskPaneModel.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/storage/DateText.h"
 #include "core/storage/IniFile.h"
+#include "core/tasks/TaskDrag.h"
 #include "mainwindow/Main.h"
 #include "widgets/datenavigator/DateNavigator.h"
+#include "widgets/navpane/NavigationPane.h"
 #include "widgets/scheduler/SchedulerView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -56,6 +63,8 @@ private Q_SLOTS:
     void navigatorChoiceSetsButton_data();
     void navigatorChoiceSetsButton();
     void monthFromThirdMarch();
+    void viewSwitchKeepsDay_data();
+    void viewSwitchKeepsDay();
     void workWeek_data();
     void workWeek();
     void today();
@@ -77,6 +86,8 @@ private Q_SLOTS:
     void viewButtonsShowPicturesAndNames();
     void taskDateLink();
     void dateTransfer();
+    void taskPaneBesideTheCalendar();
+    void dragRestingOnAModuleOpensIt();
 
 private:
     void writeSettings(const Settings& cal);
@@ -333,6 +344,39 @@ void TestCalendarModule::monthFromThirdMarch()
         QVERIFY2(view()->shownDays().contains(d), qPrintable(d.toString()));
     QCOMPARE(view()->shownDays().size() % 7, 0);
     QCOMPARE(downButton(), QStringLiteral("RzToolButtonCal31day"));
+}
+
+void TestCalendarModule::viewSwitchKeepsDay_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    const QStringList views{"RzToolButtonCal1day",  "RzToolButtonCal5day", "RzToolButtonCal7day",
+                            "RzToolButtonCal31day", "RzToolButtonCalYear", "RzToolButtonCalTimeGrid"};
+    for (const QString& from : views) {
+        for (const QString& to : views) {
+            if (from != to)
+                QTest::newRow(qPrintable(from.mid(13) + " to " + to.mid(13))) << from << to;
+        }
+    }
+}
+
+void TestCalendarModule::viewSwitchKeepsDay()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    showForm();
+    // A Wednesday in neither the first week of its month nor of its year.
+    const QDate day(2024, 3, 27);
+    dragOnNavigator(day, day);
+    // There and back twice: no switch may walk the calendar away from the day.
+    for (const QString& button : {from, to, from, to}) {
+        clickToolButton("ToolbarCal", button);
+        QVERIFY2(view()->shownDays().contains(day), qPrintable(button));
+        QCOMPARE(downButton(), button);
+        QCOMPARE(m_form->calendarDate().date(), day);
+        QCOMPARE(header(), headerFor(day));
+        QCOMPARE(calCal()->selectionFirst(), day);
+    }
 }
 
 void TestCalendarModule::workWeek_data()
@@ -794,6 +838,68 @@ void TestCalendarModule::dateTransfer()
     QCOMPARE(m_form->calendarDate(), QDateTime(QDate(2024, 4, 2), QTime(0, 0)));
     QCOMPARE(m_form->taskDate(), QDate(2024, 4, 2));
     QCOMPARE(header(), headerFor(QDate(2024, 4, 2)));
+}
+
+void TestCalendarModule::taskPaneBesideTheCalendar()
+{
+    m_t->dm.ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle, TaskDisplay, TaskStatus, TaskStartDate, "
+                                   "TaskEndDate) VALUES (?, 'Write the report', 'Y', '1', ?, ?)"),
+                    {TDM::NewGuid(), DateText::storedDate(Today), DateText::storedDate(Today)});
+    showForm();
+    CalendarTaskPane* pane = m_form->calendarFrame()->taskPane();
+    QVERIFY(pane->isVisible());
+    QCOMPARE(pane->model()->rowCount(), 1);
+
+    // A double click opens the task in its editor.
+    QStringList titles;
+    closeNextModal(titles);
+    QTreeView* list = pane->list();
+    const QRect row = list->visualRect(list->model()->index(0, TaskPaneModel::ColTitle));
+    // A double click follows a first click.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(titles.size(), 1);
+
+    // The toolbar's button hides the pane, and it stays hidden at the next show of the window.
+    clickToolButton("ToolbarCal", "RzToolButtonCalTaskPane");
+    QVERIFY(!pane->isVisible());
+    QCOMPARE(storedSetting("CalTaskPane"), QStringLiteral("0"));
+    m_form->hide();
+    m_form->show();
+    QVERIFY(!pane->isVisible());
+    QVERIFY(!action("RzToolButtonCalTaskPane")->isChecked());
+    clickToolButton("ToolbarCal", "RzToolButtonCalTaskPane");
+    QVERIFY(pane->isVisible());
+    QCOMPARE(storedSetting("CalTaskPane"), QStringLiteral("1"));
+}
+
+void TestCalendarModule::dragRestingOnAModuleOpensIt()
+{
+    showForm();
+    m_form->SelectModulePage(QStringLiteral("NavPageTask"));
+    QMimeData data;
+    data.setData(QLatin1String(TaskDrag::MimeType), "1\n");
+    auto hover = [&data](QWidget* button) {
+        QDragEnterEvent enter(button->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &enter);
+        return enter.isAccepted();
+    };
+    auto* calButton = m_form->findChild<QAbstractButton*>(QStringLiteral("NavPageCalButton"));
+    auto* planButton = m_form->findChild<QAbstractButton*>(QStringLiteral("NavPagePlanButton"));
+    QVERIFY(calButton && planButton);
+
+    // Passing over a button on the way switches nothing.
+    QVERIFY(hover(planButton));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(planButton, &leave);
+    QTest::qWait(NavigationPane::DragSwitchDelay + 100);
+    QCOMPARE(m_form->activePageName(), QStringLiteral("NavPageTask"));
+
+    // Resting on one opens its page, where the drag goes on.
+    QVERIFY(hover(calButton));
+    QCOMPARE(m_form->activePageName(), QStringLiteral("NavPageTask"));
+    QTRY_COMPARE(m_form->activePageName(), QStringLiteral("NavPageCal"));
+    QVERIFY(m_form->findChild<QToolBar*>(QStringLiteral("ToolbarCal"))->isVisible());
 }
 
 QTEST_MAIN(TestCalendarModule)

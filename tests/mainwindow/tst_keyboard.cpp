@@ -15,6 +15,7 @@
 #include "widgets/scheduler/SchedulerView.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void calendarKeys_data();
     void calendarKeys();
     void tabLeavesTheCalendar();
+    void planNavigatorKeys();
     void todayBringsTodayIntoView_data();
     void todayBringsTodayIntoView();
     void f1OpensTheTopic_data();
@@ -358,6 +360,19 @@ void TestKeyboard::calendarKeys_data()
         << "calendar week" << QList<QKeySequence>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left} << Today.addDays(-3);
     QTest::newRow("calendar's own Today after moving away")
         << "calendar today" << QList<QKeySequence>{Qt::Key_Right, Qt::Key_Right} << Today;
+    // Page Down and Page Up, with Ctrl or without, turn the view's period.
+    QTest::newRow("day view: Page Up") << "calendar" << QList<QKeySequence>{Qt::Key_PageUp} << Today.addDays(-1);
+    QTest::newRow("week view: Page Down")
+        << "calendar week" << QList<QKeySequence>{Qt::Key_PageDown} << Today.addDays(7);
+    QTest::newRow("month view: Page Down")
+        << "calendar month" << QList<QKeySequence>{Qt::Key_PageDown} << Today.addMonths(1);
+    QTest::newRow("month view: Ctrl+Page Down twice, Page Up")
+        << "calendar month"
+        << QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+                               QKeySequence(Qt::Key_PageUp)}
+        << Today.addMonths(1);
+    QTest::newRow("year view: Ctrl+Page Up")
+        << "calendar year" << QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_PageUp)} << Today.addYears(-1);
 }
 
 void TestKeyboard::calendarKeys()
@@ -368,6 +383,10 @@ void TestKeyboard::calendarKeys()
     showForm();
     if (where == QLatin1String("calendar week"))
         press(QKeySequence(QStringLiteral("Ctrl+3")));
+    else if (where == QLatin1String("calendar month"))
+        press(QKeySequence(QStringLiteral("Ctrl+4")));
+    else if (where == QLatin1String("calendar year"))
+        press(QKeySequence(QStringLiteral("Ctrl+5")));
     QWidget* target = where.startsWith(QLatin1String("navigator"))
                           ? static_cast<QWidget*>(m_form->findChild<DateNavigator*>(QStringLiteral("CalCal")))
                           : view();
@@ -418,6 +437,25 @@ void TestKeyboard::tabLeavesTheCalendar()
     QVERIFY(!view()->hasFocus());
 }
 
+void TestKeyboard::planNavigatorKeys()
+{
+    showForm();
+    m_form->SelectModulePage(QStringLiteral("NavPagePlan"));
+    auto* navigator = m_form->findChild<QCalendarWidget*>(QStringLiteral("CalPlan"));
+    navigator->setFocus();
+    QVERIFY(navigator->isAncestorOf(QApplication::focusWidget()) || navigator->hasFocus());
+    // Digits typed there choose no day in a form the user did not ask for.
+    const QDate before = navigator->selectedDate();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+    press(QKeySequence(Qt::Key_Return));
+    QCOMPARE(navigator->selectedDate(), before);
+    // The New Plan keys work from the navigator as from the list.
+    QString opened;
+    closeNextWindow(opened);
+    press(QKeySequence(QStringLiteral("Ctrl+M")));
+    QTRY_COMPARE(opened, QStringLiteral("TPlanAllForm"));
+}
+
 void TestKeyboard::todayBringsTodayIntoView_data()
 {
     QTest::addColumn<QDateTime>("now");
@@ -448,6 +486,8 @@ void TestKeyboard::todayBringsTodayIntoView()
     QCOMPARE(view()->viewKind(), kind);
     QVERIFY(view()->shownDays().contains(now.date()));
     QCOMPARE(header(), headerFor(now.date()));
+    // The keyboard goes on from today, not from the first day shown.
+    QCOMPARE(view()->selectionStart().date(), now.date());
 }
 
 void TestKeyboard::f1OpensTheTopic_data()

@@ -6,6 +6,9 @@
 #include "plans/PlanReviewCommands.h"
 #include "plans/PlanReviewForm.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -14,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 // Period review (carry over, cancel, leave, summary, login notice) and the period page.
 class TestPlanReview : public QObject
@@ -28,6 +32,7 @@ private Q_SLOTS:
     void failedCarryLeavesThatTaskWhole();
     void choicesAndSummaryParagraph();
     void loginNoticeAsksOnce();
+    void menuListsPlansWithOpenTasks();
     void periodPageToPdf();
 
 private:
@@ -242,6 +247,18 @@ void TestPlanReview::choicesAndSummaryParagraph()
     QCOMPARE(field(left, "TaskStartDate"), day);
     QVERIFY(plansOf(carried).value(0) != plan);
     QCOMPARE(form.listedTasks().size(), 1);
+    // Apply tells what it did, and the choices are shown whole.
+    auto* result = form.findChild<QLabel*>(QStringLiteral("ResultLine"));
+    QVERIFY(result->isVisibleTo(&form));
+    QVERIFY2(result->text().endsWith(QStringLiteral(": 1 task(s) carried over, 1 cancelled, 1 left as they were. The "
+                                                    "summary is in the plan.")),
+             qPrintable(result->text()));
+    QVERIFY(result->text().startsWith(QStringLiteral("January")));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* choiceBox = qobject_cast<QComboBox*>(form.findChild<QTableWidget*>()->cellWidget(0, 4));
+    QVERIFY(choiceBox);
+    QTRY_VERIFY(choiceBox->width() >= choiceBox->sizeHint().width());
 
     BodyDocument summary;
     QVERIFY(BodyFormat::fromBytes(summary, m_run->row(plan).value(QStringLiteral("ZJ1")).toByteArray()));
@@ -290,6 +307,37 @@ void TestPlanReview::loginNoticeAsksOnce()
     // The next login asks nothing about the same plan.
     commands.checkEndedPlans();
     QCOMPARE(m_run->t.prompter.messages.size(), 1);
+}
+
+void TestPlanReview::menuListsPlansWithOpenTasks()
+{
+    m_run->t.clock.current = QDateTime(QDate(2024, 2, 3), QTime(9, 0));
+    const qint64 open = addPeriodPlan(PlanKind::Month, QDate(2024, 1, 10), QStringLiteral("January"));
+    const qint64 finished = addPeriodPlan(PlanKind::Week, QDate(2024, 1, 24), QStringLiteral("Week 4"));
+    addPeriodPlan(PlanKind::Month, QDate(2023, 12, 10), QStringLiteral("December, no tasks"));
+    const QString day = QStringLiteral("2024-01-22 00:00:00");
+    const qint64 task = addTask(QStringLiteral("Open"), QStringLiteral("1"), day, day);
+    link(open, task);
+    link(finished, addTask(QStringLiteral("Finished"), QStringLiteral("2"), day, day));
+    link(finished, addTask(QStringLiteral("Dropped"), QStringLiteral("4"), day, day));
+
+    PlanReviewCommands commands(m_run->t.context, nullptr);
+    QList<qint64> listed;
+    QTimer::singleShot(0, [&listed] {
+        if (auto* form = qobject_cast<TPlanReviewForm*>(QApplication::activeModalWidget())) {
+            auto* plans = form->findChild<QComboBox*>(QStringLiteral("PlanChoice"));
+            for (int i = 0; i < plans->count(); ++i)
+                listed.append(plans->itemData(i).toLongLong());
+            form->reject();
+        }
+    });
+    commands.MnuPlanReviewClick();
+    QCOMPARE(listed, QList<qint64>{open});
+
+    // With the last open task done there is nothing to review: the user is told so.
+    QCOMPARE(m_run->t.dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus = '2' WHERE TaskID = ?"), {task}), 1);
+    commands.MnuPlanReviewClick();
+    QCOMPARE(m_run->t.prompter.messages, QStringList{m_run->t.language.text(QStringLiteral("Lang_Review_NoneEnded"))});
 }
 
 void TestPlanReview::periodPageToPdf()

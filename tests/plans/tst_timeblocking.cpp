@@ -1,8 +1,10 @@
 #include "PlanTestData.h"
 
 #include "calendar/CalFrameAll.h"
+#include "calendar/CalendarTaskPane.h"
 #include "calendar/EventEditorForm.h"
 #include "calendar/TaskLinkBar.h"
+#include "calendar/TaskPaneModel.h"
 #include "calendar/TimeBlocking.h"
 #include "core/calendar/CalendarStore.h"
 #include "core/plans/PlanLinks.h"
@@ -12,12 +14,14 @@
 #include "widgets/groupgrid/GroupingModel.h"
 #include "widgets/scheduler/SchedulerView.h"
 
+#include <QAbstractItemModelTester>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 // Time blocking: tasks dropped on the calendar views, the item editor's link, finishing offered once.
 class TestTimeBlocking : public QObject
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void dropOnEachView_data();
     void dropOnEachView();
     void dropOfUnknownTasksMakesNothing();
+    void taskPaneListsOpenTasksOfTheShownDays();
+    void taskPaneDragAndEnterSetTimeAside();
     void editorShowsTheLinkAndOpensTheTask();
     void finishingOfferedOnceAfterTheLastBlock();
     void seriesKeepsItsLinksWhenSaved_data();
@@ -41,6 +47,10 @@ private:
     QString taskField(qint64 taskId, const char* name);
     /// The drag data the task list gives for a task's row.
     std::unique_ptr<QMimeData> dragOf(qint64 taskId);
+    qint64 addDatedTask(const QString& title, const QString& status, const QString& start, const QString& end);
+    static QStringList paneTitles(const TFrameCalAll& frame);
+    /// The start of the item set aside for a task; empty when there is none.
+    QString blockStart(qint64 taskId);
 
     std::unique_ptr<PlanRun> m_run;
     std::unique_ptr<CalendarStore> m_store;
@@ -101,6 +111,110 @@ std::unique_ptr<QMimeData> TestTimeBlocking::dragOf(qint64 taskId)
         }
     }
     return nullptr;
+}
+
+qint64 TestTimeBlocking::addDatedTask(const QString& title, const QString& status, const QString& start,
+                                      const QString& end)
+{
+    TDM& dm = m_run->t.dm;
+    dm.ExecSql(QStringLiteral("INSERT INTO TTask (TaskAutoID, TaskTitle, TaskDisplay, CalDisplay, TaskStatus, "
+                              "TaskStartDate, TaskEndDate) VALUES (?, ?, 'Y', 'N', ?, ?, ?)"),
+               {TDM::NewGuid(), title, status, start, end});
+    dm.OpenQuery(QStringLiteral("SELECT max(TaskID) AS m FROM TTask"));
+    return dm.DMQuery.fieldByName(QStringLiteral("m")).toLongLong();
+}
+
+QStringList TestTimeBlocking::paneTitles(const TFrameCalAll& frame)
+{
+    QStringList titles;
+    const TaskPaneModel* model = frame.taskPane()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        titles.append(model->index(row, TaskPaneModel::ColTitle).data().toString());
+    return titles;
+}
+
+QString TestTimeBlocking::blockStart(qint64 taskId)
+{
+    m_run->t.dm.OpenQuery(QStringLiteral("SELECT i.TaskStartDate FROM TTask i JOIN ItemTask l ON l.ItemID = i.TaskID "
+                                         "WHERE l.TaskID = ?"),
+                          {taskId});
+    return m_run->t.dm.DMQuery.recordCount() == 1 ? m_run->t.dm.DMQuery.fieldText(QStringLiteral("TaskStartDate"))
+                                                  : QString();
+}
+
+void TestTimeBlocking::taskPaneListsOpenTasksOfTheShownDays()
+{
+    const qint64 draft = addTask(QStringLiteral("Draft the budget"), QStringLiteral("1"));
+    addTask(QStringLiteral("Call the bank 100%"), QStringLiteral("0"));
+    addTask(QStringLiteral("Filed"), QStringLiteral("2"));
+    addTask(QStringLiteral("Put aside"), QStringLiteral("4"));
+    addDatedTask(QStringLiteral("Due Monday"), QStringLiteral("3"), QStringLiteral("2024-02-26 00:00:00"),
+                 QStringLiteral("2024-03-04 00:00:00"));
+    addDatedTask(QStringLiteral("In May"), QStringLiteral("1"), QStringLiteral("2024-05-06 00:00:00"),
+                 QStringLiteral("2024-05-07 00:00:00"));
+    TFrameCalAll frame(m_run->t.context, *m_store);
+    QAbstractItemModelTester tester(frame.taskPane()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    frame.resize(1100, 700);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    SchedulerView* scheduler = frame.scheduler();
+    scheduler->showView(SchedulerViewKind::Week, QDate(2024, 3, 6));
+    // Open tasks meeting the week, due first; done, put aside and later ones are not listed.
+    QCOMPARE(paneTitles(frame), (QStringList{"Due Monday", "Draft the budget", "Call the bank 100%"}));
+
+    // The filter narrows by what is typed, signs as they are.
+    auto* filter = frame.taskPane()->findChild<QLineEdit*>(QStringLiteral("CalTaskPaneFilter"));
+    QTest::keyClicks(filter, QStringLiteral("0%"));
+    QCOMPARE(paneTitles(frame), QStringList{"Call the bank 100%"});
+    filter->clear();
+
+    // The list follows the days shown, also those chosen while the pane was hidden.
+    frame.setTaskPaneShown(false);
+    scheduler->showView(SchedulerViewKind::Month, QDate(2024, 5, 10));
+    frame.setTaskPaneShown(true);
+    QCOMPARE(paneTitles(frame), QStringList{"In May"});
+    scheduler->showView(SchedulerViewKind::Day, QDate(2024, 3, 8));
+    QCOMPARE(paneTitles(frame), (QStringList{"Draft the budget", "Call the bank 100%"}));
+
+    // A task finished in its editor leaves the list.
+    QCOMPARE(m_run->t.dm.ExecSql(QStringLiteral("UPDATE TTask SET TaskStatus = '2' WHERE TaskID = ?"), {draft}), 1);
+    Q_EMIT LinkEvents::of(m_run->t.dm).tasksChanged({draft});
+    QCOMPARE(paneTitles(frame), QStringList{"Call the bank 100%"});
+    QVERIFY(frame.taskPane()->findChild<QLabel*>(QStringLiteral("CalTaskPaneEmpty"))->isHidden());
+}
+
+void TestTimeBlocking::taskPaneDragAndEnterSetTimeAside()
+{
+    const qint64 draft = addTask(QStringLiteral("Draft the budget"), QStringLiteral("1"));
+    const qint64 call = addTask(QStringLiteral("Call the bank"), QStringLiteral("0"));
+    TFrameCalAll frame(m_run->t.context, *m_store);
+    frame.resize(1100, 700);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    SchedulerView* scheduler = frame.scheduler();
+    scheduler->showView(SchedulerViewKind::Day, QDate(2024, 3, 6));
+    scheduler->scrollToTime(QTime(8, 0));
+    QTreeView* list = frame.taskPane()->list();
+    QCOMPARE(paneTitles(frame), (QStringList{"Draft the budget", "Call the bank"}));
+
+    // Dragged from the pane onto 14:00.
+    const QRect cell = scheduler->cellRect(QDateTime(QDate(2024, 3, 6), QTime(14, 0)));
+    const std::unique_ptr<QMimeData> data(list->model()->mimeData({list->model()->index(1, 0)}));
+    QVERIFY(data);
+    QDragEnterEvent enter(cell.center(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(scheduler, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(cell.center()), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(scheduler, &drop);
+    QCOMPARE(blockStart(call), QStringLiteral("2024-03-06 14:00:00"));
+
+    // From the keyboard: Enter sets time aside where the calendar's selection is.
+    scheduler->setSelection(QDateTime(QDate(2024, 3, 6), QTime(10, 30)), QDateTime(QDate(2024, 3, 6), QTime(11, 0)));
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(blockStart(draft), QStringLiteral("2024-03-06 10:30:00"));
+    QCOMPARE(scheduler->shownItems().size(), 2);
+    QVERIFY(m_run->t.prompter.messages.isEmpty());
 }
 
 void TestTimeBlocking::dropOnEachView_data()

@@ -21,6 +21,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void resultsAsYouTypeGroupedByModule();
+    void lastWordIsAPrefix_data();
+    void lastWordIsAPrefix();
+    void equalTitlesInDateOrder();
     void queriesNeverShowEngineErrors_data();
     void queriesNeverShowEngineErrors();
     void enterOpensRecordInItsEditor_data();
@@ -29,7 +32,7 @@ private Q_SLOTS:
     void escapeClears();
 
 private:
-    qint64 addTask(const QString& title, bool calendar);
+    qint64 addTask(const QString& title, bool calendar, const QString& start = QStringLiteral("2024-03-06"));
     void typeQuery(const QString& words);
     QStringList groupTexts() const;
     std::unique_ptr<TestContext> m_t;
@@ -64,15 +67,15 @@ void TestSearchPanel::cleanup()
     m_t.reset();
 }
 
-qint64 TestSearchPanel::addTask(const QString& title, bool calendar)
+qint64 TestSearchPanel::addTask(const QString& title, bool calendar, const QString& start)
 {
     TableRow row(m_t->dm, QStringLiteral("TTask"));
     row.setField(QStringLiteral("TaskTitle"), title);
     row.setField(QStringLiteral("TaskAutoID"), TDM::NewGuid());
     row.setField(calendar ? QStringLiteral("CalDisplay") : QStringLiteral("TaskDisplay"), QStringLiteral("Y"));
     row.setField(QStringLiteral("EventType"), 0);
-    row.setField(QStringLiteral("TaskStartDate"), QStringLiteral("2024-03-06 09:00:00"));
-    row.setField(QStringLiteral("TaskEndDate"), QStringLiteral("2024-03-06 10:00:00"));
+    row.setField(QStringLiteral("TaskStartDate"), start + QStringLiteral(" 09:00:00"));
+    row.setField(QStringLiteral("TaskEndDate"), start + QStringLiteral(" 10:00:00"));
     row.setField(QStringLiteral("TaskOption"), 2);
     return row.post() ? row.rowId() : -1;
 }
@@ -113,6 +116,49 @@ void TestSearchPanel::resultsAsYouTypeGroupedByModule()
     QCOMPARE(m_panel->hits().value(0).title, QStringLiteral("Budget plan 年度计划"));
     QVERIFY(!m_panel->results()->accessibleName().isEmpty());
     QVERIFY(!m_panel->field()->accessibleName().isEmpty());
+}
+
+void TestSearchPanel::lastWordIsAPrefix_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QStringList>("groups");
+    QTest::newRow("a word begun") << "budg" << QStringList{"Calendar items (1)", "Tasks (1)", "Plans (1)"};
+    QTest::newRow("the last of two") << "budget rev" << QStringList{"Tasks (1)"};
+    QTest::newRow("only the last") << "rev budget" << QStringList{};
+    QTest::newRow("ended by a space") << "budget rev " << QStringList{};
+    QTest::newRow("ended by a quote") << "\"budget rev\"" << QStringList{};
+}
+
+void TestSearchPanel::lastWordIsAPrefix()
+{
+    QFETCH(QString, query);
+    QFETCH(QStringList, groups);
+    typeQuery(query);
+    m_panel->runSearch();
+    QCOMPARE(groupTexts(), groups);
+}
+
+void TestSearchPanel::equalTitlesInDateOrder()
+{
+    for (const char* day : {"2024-05-01", "2024-03-01", "2024-04-01"})
+        QVERIFY(addTask(QStringLiteral("Dentist"), false, QLatin1String(day)) > 0);
+    typeQuery(QStringLiteral("dent"));
+    QTRY_COMPARE(groupTexts(), QStringList{"Tasks (3)"});
+    QStringList dates;
+    for (const SearchHit& hit : m_panel->hits())
+        dates.append(hit.date.toString(Qt::ISODate));
+    QCOMPARE(dates, (QStringList{"2024-03-01", "2024-04-01", "2024-05-01"}));
+
+    // A selected result shows its label only, in the selection's colours: the row paints no text of its own.
+    QTest::keyClick(m_panel->field(), Qt::Key_Down);
+    QTreeWidgetItem* item = m_panel->results()->currentItem();
+    QVERIFY(item && item->isSelected());
+    QVERIFY(item->text(0).isEmpty());
+    QVERIFY(item->data(0, Qt::AccessibleTextRole).toString().startsWith(QLatin1String("Dentist")));
+    auto* label = qobject_cast<QLabel*>(m_panel->results()->itemWidget(item, 0));
+    QCOMPARE(label->foregroundRole(), QPalette::HighlightedText);
+    QTest::keyClick(m_panel->results(), Qt::Key_Down);
+    QCOMPARE(label->foregroundRole(), QPalette::WindowText);
 }
 
 void TestSearchPanel::queriesNeverShowEngineErrors_data()

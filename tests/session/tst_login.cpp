@@ -55,6 +55,7 @@ private:
     /// A registered data folder holding an account, and the login window shown on it.
     void showAccount(const QString& storedPwd);
     static int mainWindowCount();
+    static QString wrongPassword() { return QStringLiteral("The password is not correct. Type it again."); }
 
     std::unique_ptr<TestContext> m_t;
     std::unique_ptr<TFormLogin> m_login;
@@ -109,6 +110,7 @@ void TestLogin::firstStartWithoutSettingsFile()
     QTest::qWait(20);
 
     QCOMPARE(login().windowTitle(), QStringLiteral("Daycairn"));
+    QCOMPARE(login().focusWidget(), child<QComboBox>("CBDataFolder"));
     QCOMPARE(child<QLabel>("Labelhint1")->text(), QStringLiteral("Log in to Daycairn"));
     QCOMPARE(child<QComboBox>("CBDataFolder")->count(), 0);
     QCOMPARE(child<QLineEdit>("CBUser")->text(), QString());
@@ -200,14 +202,21 @@ void TestLogin::wrongPasswordIsRefused()
     QFETCH(QString, typed);
     const QString stored = PasswordHash::hash(QStringLiteral("Secret"));
     showAccount(stored);
+    // The remembered folder's account is known: what is left to type is the password.
+    auto* password = child<QLineEdit>("EditPassword");
+    QCOMPARE(login().focusWidget(), password);
 
     loginWith(typed);
-    QCOMPARE(m_t->prompter.messages, QStringList{QStringLiteral("Error Password!")});
+    QCOMPARE(m_t->prompter.messages, QStringList{wrongPassword()});
     QCOMPARE(login().mainForm(), nullptr);
     QVERIFY(login().isVisible());
     QCOMPARE(accounts(m_t->folders.dataFolder())[0].pwd, stored);
 
-    loginWith(QStringLiteral("Secret"));
+    // The refused text is gone and the field waits for the next try.
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(login().focusWidget(), password);
+    QTest::keyClicks(login().focusWidget(), QStringLiteral("Secret"));
+    QTest::mouseClick(child<QPushButton>("RzButtonLogin"), Qt::LeftButton);
     QVERIFY(login().mainForm() && login().mainForm()->isVisible());
     QCOMPARE(m_t->prompter.messages.size(), 1);
 }
@@ -236,7 +245,7 @@ void TestLogin::storedFormsAreUpgraded()
     showAccount(stored);
 
     loginWith(password.toUpper());
-    QCOMPARE(m_t->prompter.messages, QStringList{QStringLiteral("Error Password!")});
+    QCOMPARE(m_t->prompter.messages, QStringList{wrongPassword()});
     QCOMPARE(accounts(m_t->folders.dataFolder())[0].pwd, stored);
 
     loginWith(password);
@@ -276,7 +285,7 @@ void TestLogin::reEntryShowsTheSameMainWindow()
     QCOMPARE(child<QLineEdit>("CBUser")->text(), QStringLiteral("Ann"));
 
     loginWith(QStringLiteral("secret"));
-    QCOMPARE(m_t->prompter.messages, QStringList{QStringLiteral("Error Password!")});
+    QCOMPARE(m_t->prompter.messages, QStringList{wrongPassword()});
     QVERIFY(!main->isVisible());
 
     loginWith(QStringLiteral("Secret"));
@@ -327,7 +336,7 @@ void TestLogin::changedPasswordIsNeededAtReEntry()
 
     Q_EMIT main->NeedReEnterPassword();
     loginWith(QStringLiteral("old"));
-    QCOMPARE(m_t->prompter.messages, QStringList{QStringLiteral("Error Password!")});
+    QCOMPARE(m_t->prompter.messages, QStringList{wrongPassword()});
     QVERIFY(!main->isVisible());
     loginWith(QStringLiteral("new"));
     QVERIFY(main->isVisible());

@@ -163,6 +163,18 @@ void TestOptions::showsFileValues()
     auto* pages = control<QTabWidget>("RzPageControl1");
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheetGeneral"));
     QVERIFY(!pages->isTabVisible(pages->indexOf(control<QWidget>("TabSheetRemind"))));
+
+    // Ctrl+Tab goes round the pages shown, and only those.
+    const int shown = pages->count() - 2;
+    QStringList round;
+    for (int i = 0; i < shown; ++i) {
+        QTest::keyClick(pages, Qt::Key_Tab, Qt::ControlModifier);
+        round.append(pages->currentWidget()->objectName());
+    }
+    QVERIFY(!round.contains(QStringLiteral("TabSheetRemind")));
+    QVERIFY(!round.contains(QStringLiteral("TabSheetOther")));
+    QCOMPARE(round.last(), QStringLiteral("TabSheetGeneral"));
+    QCOMPARE(QSet<QString>(round.cbegin(), round.cend()).size(), shown);
 }
 
 void TestOptions::confirmWritesEveryKeyInOrder()

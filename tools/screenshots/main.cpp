@@ -342,6 +342,10 @@ int main(int argc, char* argv[])
             main.ApplyCalendarView(code);
             ok &= shoot(main, output, QLatin1String(name));
         }
+        // The task pane beside the work week: the open tasks of the days shown, to be dragged onto the grid.
+        main.resize(1300, 760);
+        main.ApplyCalendarView(5);
+        ok &= shoot(main, output, QStringLiteral("calendar-task-pane"));
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* reminders = qobject_cast<TFormReminders*>(window); reminders && reminders->isVisible())
                 ok &= shoot(*reminders, output, QStringLiteral("reminders"));

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -169,6 +170,18 @@ QList<ReviewTask> PlanReview::tasks(qint64 planId) const
     }
     rows.close();
     return list;
+}
+
+QList<ReviewPlan> PlanReview::withOpenTasks(const QList<ReviewPlan>& plans) const
+{
+    QList<ReviewPlan> open;
+    for (const ReviewPlan& plan : plans) {
+        const QList<ReviewTask> linked = tasks(plan.id);
+        if (std::any_of(linked.begin(), linked.end(),
+                        [](const ReviewTask& task) { return !task.finished() && !task.cancelled(); }))
+            open.append(plan);
+    }
+    return open;
 }
 
 qint64 PlanReview::nextPlan(const ReviewPlan& plan, const QDate& today)

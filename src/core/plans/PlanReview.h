@@ -61,6 +61,8 @@ public:
     QList<ReviewPlan> endedPlans(const QDate& today, const QDate& since) const;
     /// The tasks linked to a plan, in order of start.
     QList<ReviewTask> tasks(qint64 planId) const;
+    /// The plans among these with a linked task neither finished nor cancelled: those left to review.
+    QList<ReviewPlan> withOpenTasks(const QList<ReviewPlan>& plans) const;
 
     /// The plan of the next period of the same kind, made from the kind's templates when there is none;
     /// -1 when the store failed. Joins the caller's transaction.

@@ -3,6 +3,7 @@
 #include "core/storage/DateText.h"
 #include "core/storage/FDataModule.h"
 
+#include <QSet>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -551,5 +552,28 @@ QList<SearchHit> SearchIndex::search(const QString& words, int limit)
         m_lastError = find.error();
         hits.clear();
     }
-    return hits;
+    return byTitleInDateOrder(hits);
+}
+
+QList<SearchHit> SearchIndex::byTitleInDateOrder(const QList<SearchHit>& hits)
+{
+    // Records of one title (a weekly appointment, a task done every month) rank alike; they come together
+    // in date order, where the best of them ranks.
+    QList<SearchHit> ordered;
+    ordered.reserve(hits.size());
+    QSet<QString> placed;
+    for (const SearchHit& hit : hits) {
+        const QString title = hit.title.toCaseFolded();
+        if (placed.contains(title))
+            continue;
+        placed.insert(title);
+        const qsizetype from = ordered.size();
+        for (const SearchHit& same : hits) {
+            if (same.title.toCaseFolded() == title)
+                ordered.append(same);
+        }
+        std::stable_sort(ordered.begin() + from, ordered.end(),
+                         [](const SearchHit& a, const SearchHit& b) { return a.date < b.date; });
+    }
+    return ordered;
 }

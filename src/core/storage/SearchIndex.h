@@ -51,7 +51,8 @@ public:
     bool indexPending(const Progress& progress = {});
 
     /// The best matches of words, best first: words all must match, "..." is a phrase, word* a prefix;
-    /// anything else is taken as plain words. Empty, with lastError() set, when the search failed.
+    /// anything else is taken as plain words. Records of one title come together, in date order. Empty, with
+    /// lastError() set, when the search failed.
     QList<SearchHit> search(const QString& words, int limit = 50);
 
     const QString& lastError() const { return m_lastError; }
@@ -72,6 +73,8 @@ public:
     static QString resultLine(const SearchHit& hit);
 
 private:
+    static QList<SearchHit> byTitleInDateOrder(const QList<SearchHit>& hits);
+
     TDM& m_dm;
     QString m_lastError;
 };

@@ -29,6 +29,8 @@ inline constexpr const char* CalEndTime = "CalEndTime";
 inline constexpr const char* CalStartTimeDefault = "8:00";
 inline constexpr const char* CalEndTimeDefault = "18:00";
 inline constexpr const char* CalDefaultDisplay = "DefaultDisplay";
+/// Whether the task pane stands beside the calendar: "1" (the default) or "0".
+inline constexpr const char* CalTaskPane = "CalTaskPane";
 
 /// CalDAV sync account (section SYNC); the server password is kept in the secret store, not here.
 inline constexpr const char* SyncServer = "SyncServer";

@@ -26,6 +26,15 @@ QString code(const TableRow& row, const QString& field)
     const QVariant value = row.field(field);
     return value.isNull() ? QString() : value.toString().trimmed();
 }
+// A typed text matched as it is by LIKE: % and _ are no wildcards here.
+QString likePattern(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + pattern + u'%';
+}
 } // namespace
 
 TaskStore::TaskStore(TDM& dm) : m_dm(dm) {}
@@ -197,18 +206,13 @@ QList<LinkedPlan> TaskStore::plansWithTasks()
 QList<LinkedTask> TaskStore::notServing(qint64 planId, const QString& text, int limit)
 {
     QList<LinkedTask> tasks;
-    // % and _ are no wildcards here.
-    QString pattern = text;
-    pattern.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
     DataSet rows;
     if (!m_dm.OpenQueryInto(rows,
                             QStringLiteral("SELECT TaskID, TaskTitle, TaskStartDate FROM TTask WHERE TaskDisplay = 'Y' "
                                            "AND TaskTitle LIKE ? ESCAPE '\\' "
                                            "AND TaskID NOT IN (SELECT TaskID FROM PlanTask WHERE PlanID = ?) "
                                            "ORDER BY TaskStartDate DESC, TaskID DESC LIMIT ?"),
-                            {QString(u'%' + pattern + u'%'), planId, limit})) {
+                            {likePattern(text), planId, limit})) {
         m_lastError = m_dm.lastError();
         return tasks;
     }
@@ -218,6 +222,35 @@ QList<LinkedTask> TaskStore::notServing(qint64 planId, const QString& text, int 
         task.taskId = rows.value(r, 0).toLongLong();
         task.title = rows.value(r, 1).toString().trimmed();
         task.start = DateText::toDateTime(rows.value(r, 2).toString()).date();
+        tasks.append(task);
+    }
+    return tasks;
+}
+
+std::optional<QList<LinkedTask>> TaskStore::openBetween(const QDate& first, const QDate& last, const QString& text,
+                                                        int limit)
+{
+    DataSet rows;
+    if (!m_dm.OpenQueryInto(
+            rows,
+            QStringLiteral("SELECT TaskID, TaskTitle, TaskStartDate, coalesce(TaskEndDate, TaskStartDate) AS Due "
+                           "FROM TTask WHERE TaskDisplay = 'Y' AND trim(coalesce(TaskStatus, '')) NOT IN (?, ?) "
+                           "AND TaskStartDate < ? AND coalesce(TaskEndDate, TaskStartDate) >= ? "
+                           "AND TaskTitle LIKE ? ESCAPE '\\' ORDER BY Due, TaskStartDate, TaskID LIMIT ?"),
+            {QString(TaskState::Completed), QString(TaskState::Cancelled), DateText::storedDate(last.addDays(1)),
+             DateText::storedDate(first), likePattern(text), limit})) {
+        m_lastError = m_dm.lastError();
+        return std::nullopt;
+    }
+    QList<LinkedTask> tasks;
+    tasks.reserve(rows.recordCount());
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        LinkedTask task;
+        task.taskId = rows.value(r, 0).toLongLong();
+        task.title = rows.value(r, 1).toString().trimmed();
+        QTime time;
+        DateText::toWallClock(rows.value(r, 2).toString(), task.start, time);
+        DateText::toWallClock(rows.value(r, 3).toString(), task.end, time);
         tasks.append(task);
     }
     return tasks;

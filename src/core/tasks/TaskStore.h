@@ -49,6 +49,10 @@ public:
     /// latest start first, at most limit of them.
     QList<LinkedTask> notServing(qint64 planId, const QString& text, int limit);
 
+    /// Open tasks of the task list (neither completed nor cancelled) whose span meets [first, last] and whose title
+    /// holds the text (matched as it is), by due day, at most limit of them; nullopt when they could not be read.
+    std::optional<QList<LinkedTask>> openBetween(const QDate& first, const QDate& last, const QString& text, int limit);
+
     /// The titles of the plans each linked task serves, newest plan first, joined by "; ".
     QHash<qint64, QString> planTitlesByTask();
 

@@ -44,7 +44,9 @@ bool EditorKeys::eventFilter(QObject* watched, QEvent* event)
         paintRing(*control);
         return true;
     }
-    if (watched != &m_window)
+    // Taken at the focused control as well: a control that uses every key it gets (a drop-down finds its items
+    // by the letter typed) would otherwise keep them from the window.
+    if (watched != &m_window && watched != m_ringed)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride:

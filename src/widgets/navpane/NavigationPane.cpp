@@ -1,6 +1,7 @@
 #include "widgets/navpane/NavigationPane.h"
 
 #include <QButtonGroup>
+#include <QDragMoveEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -17,6 +18,34 @@ NavigationPane::NavigationPane(QWidget* parent)
     layout->addLayout(m_buttons);
     m_group->setExclusive(true);
     connect(m_group, &QButtonGroup::idClicked, this, &NavigationPane::setCurrentIndex);
+    m_dragSwitch.setSingleShot(true);
+    m_dragSwitch.setInterval(DragSwitchDelay);
+    connect(&m_dragSwitch, &QTimer::timeout, this, [this] { setCurrentIndex(m_dragIndex); });
+}
+
+bool NavigationPane::eventFilter(QObject* watched, QEvent* event)
+{
+    const int index = m_group->id(qobject_cast<QAbstractButton*>(watched));
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        // Taken so that the moves and the leaving are told; the button itself takes no drop.
+        event->accept();
+        m_dragIndex = index;
+        m_dragSwitch.start();
+        return true;
+    case QEvent::DragMove:
+        static_cast<QDragMoveEvent*>(event)->ignore();
+        return true;
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        m_dragSwitch.stop();
+        event->ignore();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 int NavigationPane::addPage(QWidget* leftSide, QWidget* contentPanel, const QString& caption, const QIcon& icon)
@@ -34,6 +63,8 @@ int NavigationPane::addPage(QWidget* leftSide, QWidget* contentPanel, const QStr
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(30);
+    button->setAcceptDrops(true);
+    button->installEventFilter(this);
     m_group->addButton(button, index);
     m_buttons->addWidget(button);
     setPageCaption(index, caption);

@@ -29,7 +29,9 @@ void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     bar.text = index.data(Qt::DisplayRole).toString();
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;
-    bar.state = option.state;
+    // Without the horizontal state the style lays the bar out upright and draws it outside the cell.
+    bar.state = option.state | QStyle::State_Horizontal;
+    bar.direction = option.direction;
     bar.palette = option.palette;
     bar.fontMetrics = option.fontMetrics;
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);

@@ -20,6 +20,20 @@ void SchedulerView::setDropMimeTypes(const QStringList& types)
     setAcceptDrops(!types.isEmpty());
 }
 
+void SchedulerView::dropOnSelection(const QMimeData* data)
+{
+    if (!carriesAny(data, m_dropTypes) || !m_selStart.isValid())
+        return;
+    const QDate day = m_selStart.date();
+    // As a drop on the cell: a day of the month or year starts with the work hours, the band is the whole day.
+    if (selectsDays())
+        Q_EMIT mimeDropped(data, wallClockMoment(day, m_workStart), false);
+    else if (m_selAllDay)
+        Q_EMIT mimeDropped(data, day.startOfDay(), true);
+    else
+        Q_EMIT mimeDropped(data, m_selStart, false);
+}
+
 void SchedulerView::dragEnterEvent(QDragEnterEvent* event)
 {
     if (carriesAny(event->mimeData(), m_dropTypes))

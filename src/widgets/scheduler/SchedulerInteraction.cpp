@@ -441,6 +441,11 @@ void SchedulerView::keyPressEvent(QKeyEvent* event)
         stepCurrentItem(key == Qt::Key_Right || key == Qt::Key_Down);
         return;
     }
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+        (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ControlModifier)) {
+        turnPage(key == Qt::Key_PageDown ? 1 : -1);
+        return;
+    }
     if (m_current >= 0) {
         const QString id = currentItemId();
         switch (key) {
@@ -679,6 +684,46 @@ void SchedulerView::chooseGoToDate()
         showView(kind, date);
         selectDay(date);
     }
+}
+
+void SchedulerView::turnPage(int sign)
+{
+    if (m_days.isEmpty())
+        return;
+    // The next or previous period of the view: as many days as the day view shows, a week, a month or a year;
+    // the selection keeps its place in the period.
+    const QDate cursor = m_selStart.date();
+    QDate target;
+    switch (m_kind) {
+    case SchedulerViewKind::Day: {
+        const qint64 count = m_days.first().daysTo(m_days.last()) + 1;
+        target = cursor.addDays(sign * count);
+        goToDate(m_days.first().addDays(sign * count));
+        break;
+    }
+    case SchedulerViewKind::TimeGrid:
+        target = cursor.addDays(7 * sign);
+        goToDate(m_days.first().addDays(7 * sign));
+        break;
+    case SchedulerViewKind::WorkWeek:
+    case SchedulerViewKind::Week:
+        target = cursor.addDays(7 * sign);
+        showView(m_kind, target);
+        break;
+    case SchedulerViewKind::Month: {
+        // The month shown is the one of the middle row; the first and last rows hold days of its neighbours.
+        const QDate middle = m_days.at(m_days.size() / 2);
+        const QDate month = QDate(middle.year(), middle.month(), 1).addMonths(sign);
+        target = QDate(month.year(), month.month(), std::min(cursor.day(), month.daysInMonth()));
+        showView(m_kind, target);
+        break;
+    }
+    case SchedulerViewKind::Year:
+        target = cursor.addYears(sign);
+        showView(m_kind, target);
+        break;
+    }
+    selectDay(m_days.contains(target) ? target : m_days.first());
 }
 
 void SchedulerView::selectDay(QDate date)

@@ -60,6 +60,8 @@ public:
     /// Brings a date into view: nothing when it is shown, otherwise the shown days move so that the view of the
     /// same kind holds it.
     void goToDate(QDate date);
+    /// Selects a shown day: the whole day where days are chosen, the same time of day elsewhere.
+    void selectDay(QDate date);
     SchedulerViewKind viewKind() const { return m_kind; }
     QList<QDate> shownDays() const { return m_days; }
     /// Whether the view has the vertical time grid of the day and week views.
@@ -112,6 +114,8 @@ public:
 
     /// Drag data of these types may be dropped on the shown days; an empty list (the start) takes no drops.
     void setDropMimeTypes(const QStringList& types);
+    /// Takes drag data as if dropped on the selected time: the keyboard's way to drop.
+    void dropOnSelection(const QMimeData* data);
 
 Q_SIGNALS:
     void itemMoved(const QString& id, const QDateTime& start, const QDateTime& end);
@@ -248,8 +252,7 @@ private:
     void dragPreview(const QPoint& pos, QDateTime& start, QDateTime& end) const;
     void finishSubjectEdit(bool commit);
     void chooseGoToDate();
-    /// Selects a shown day: the whole day where days are chosen, the same time of day elsewhere.
-    void selectDay(QDate date);
+    void turnPage(int sign);
     void notifyAccessibility();
 
     SchedulerSource* m_source = nullptr;
