@@ -732,7 +732,8 @@ void Reader::readLengths()
 
 void Reader::readPlaces()
 {
-    each(pattern(QStringLiteral("(?:\\bat|@)\\s+([^\\x{1},;]*[^\\x{1}\\s,.;])")),
+    // "at" leads a place that is a name ("at Room 2", "at Bistro"), not "look at the report"; "@" leads any.
+    each(pattern(QStringLiteral("(?:\\bat\\s+(?=[\\p{Lu}\\p{Lo}\\d])|@\\s*)([^\\x{1},;]*[^\\x{1}\\s,.;])")),
          [&](const QRegularExpressionMatch& m) {
              // "at 25:00" was no time, nor is it a place.
              if (!m_entry.location.isEmpty() || m_entry.unread.contains(m.captured().simplified()))

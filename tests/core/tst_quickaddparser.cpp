@@ -104,6 +104,8 @@ private Q_SLOTS:
             "event|Team lunch|2027-03-12 12:30|2027-03-12 13:30|The Green Café|");
         row("Lunch tomorrow 12:30 at Bistro, with Ann",
             "event|Lunch with Ann|2027-03-11 12:30|2027-03-11 13:30|Bistro|");
+        row("Look at the report tomorrow", "event|Look at the report|2027-03-11|2027-03-11||");
+        row("Dinner at 會館 at 7pm", "event|Dinner|2027-03-10 19:00|2027-03-10 20:00|會館|");
         // Repeats: the series starts on its first day on or after the day named.
         row("Yoga every Monday at 7am", "event|Yoga|2027-03-15 07:00|2027-03-15 08:00||FREQ=WEEKLY;BYDAY=MO");
         row("Standup every weekday 9:15 for 15 minutes",
