@@ -11,3 +11,4 @@ int runSearchCommand(const QStringList& arguments);
 int runExportCommand(const QStringList& arguments);
 int runImportCommand(const QStringList& arguments);
 int runSyncCommand(const QStringList& arguments);
+int runAddCommand(const QStringList& arguments);

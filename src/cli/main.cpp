@@ -21,6 +21,7 @@ constexpr std::array kCommands{
     CliCommand{"check", "integrity check and expected tables of a data folder's database", runCheckCommand},
     CliCommand{"backup", "copy a data folder's database and settings into one file", runBackupCommand},
     CliCommand{"restore", "replace a data folder's database and settings by a backup", runRestoreCommand},
+    CliCommand{"add", "add a calendar item or a task written as one line of text", runAddCommand},
     CliCommand{"sync", "sync calendar items and tasks with the account's CalDAV server", runSyncCommand},
 };
 

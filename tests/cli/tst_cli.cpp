@@ -30,6 +30,7 @@ private Q_SLOTS:
     void legacyPlainPasswordIsAcceptedAndHashed();
     void backupThenRestore();
     void searchFindsRecordsWrittenByTheProgram();
+    void addWritesTheRecordTheLineNames();
     void exportThenImportIntoAnEmptyAccount();
     void importRefusesABrokenFileWhole();
     void check_data();
@@ -117,6 +118,12 @@ void TestCli::exitStatuses_data()
     QTest::newRow("restore of a missing file")
         << QStringList{"restore", "--folder", "@folder", "--user", "Ann", "@folder/none.dcbak"}
         << QByteArray("secret\n") << 4 << "no backup file";
+    QTest::newRow("add with a day that is no day")
+        << QStringList{"add", "--folder", "@folder", "--user", "Ann", "Dentist on 31 April"} << QByteArray("secret\n")
+        << 2 << "Not understood: on 31 April: nothing was added";
+    QTest::newRow("add with a wrong password")
+        << QStringList{"add", "--folder", "@folder", "--user", "Ann", "Dentist tomorrow"} << QByteArray("Secret\n") << 3
+        << "wrong password for Ann";
 }
 
 void TestCli::exitStatuses()
@@ -144,7 +151,7 @@ void TestCli::exitStatuses()
 void TestCli::helpForEachCommand_data()
 {
     QTest::addColumn<QString>("command");
-    for (const char* command : {"check", "backup", "restore", "search", "export", "import"})
+    for (const char* command : {"check", "backup", "restore", "search", "export", "import", "add"})
         QTest::newRow(command) << QString::fromLatin1(command);
 }
 
@@ -211,6 +218,42 @@ void TestCli::backupThenRestore()
                  "secret\n");
     QCOMPARE(run.status, 0);
     QCOMPARE(titles(), (QStringList{QStringLiteral("after"), QStringLiteral("before")}));
+}
+
+void TestCli::addWritesTheRecordTheLineNames()
+{
+    const QStringList account{QStringLiteral("add"), QStringLiteral("--folder"), folder(), QStringLiteral("--user"),
+                              QStringLiteral("Ann")};
+    // What the line was read as is shown first; a dry run adds nothing.
+    CliRun run = runCli(account + QStringList{QStringLiteral("--dry-run"), QStringLiteral("Yoga on 3 March 2027 "
+                                                                                          "7am every Wednesday")});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QLatin1String("When: Wed 2027-03-03 07:00 - 08:00\nRepeats: every week on Wednesday")),
+             qPrintable(run.out));
+    QVERIFY(titles().isEmpty());
+
+    run = runCli(account + QStringList{QStringLiteral("Yoga on 3 March 2027 7am every Wednesday at Studio 5")},
+                 "secret\n");
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.endsWith(QLatin1String("added\tcalendar item\t1\n")), qPrintable(run.out));
+    run = runCli(account + QStringList{QStringLiteral("待办"), QStringLiteral("2027年3月5日 交报告")}, "secret\n");
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("What: Task\nTitle: 交报告\nDate: Fri 2027-03-05\nadded\ttask\t2")),
+             qPrintable(run.out));
+
+    m_dm->OpenQuery(QStringLiteral("SELECT TaskTitle, CalDisplay, TaskDisplay, TaskStartDate, TaskEndDate, "
+                                   "TaskLocation, EventType, RepeatStr, TaskOption FROM TTask ORDER BY TaskID"));
+    DataSet& rows = m_dm->DMQuery;
+    QCOMPARE(rows.recordCount(), 2);
+    const auto row = [&](int index) {
+        QStringList values;
+        for (int column = 0; column < rows.fieldNames().size(); ++column)
+            values.append(rows.value(index, column).toString());
+        return values.join(u'|');
+    };
+    QCOMPARE(row(0), QStringLiteral("Yoga|Y||2027-03-03 07:00:00|2027-03-03 08:00:00|Studio 5|1|"
+                                    "FREQ=WEEKLY;BYDAY=WE|2"));
+    QCOMPARE(row(1), QStringLiteral("交报告||Y|2027-03-05 00:00:00|2027-03-05 00:00:00||||"));
 }
 
 void TestCli::searchFindsRecordsWrittenByTheProgram()
