@@ -57,8 +57,8 @@ QVariant TaskPaneModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return index.column() == ColTitle ? QVariant(row.title) : QVariant(DateText::fromDate(row.end));
     case Qt::ToolTipRole:
-        return row.title + QLatin1Char('\n') + DateText::fromDate(row.start) + QStringLiteral(" – ") +
-               DateText::fromDate(row.end);
+        return QString(row.title + QLatin1Char('\n') + DateText::fromDate(row.start) + QStringLiteral(" – ") +
+                       DateText::fromDate(row.end));
     default:
         return {};
     }

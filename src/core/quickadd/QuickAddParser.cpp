@@ -341,7 +341,7 @@ void Reader::readRepeats()
                                 "\\bmonthly\\s+on\\s+the\\s+(\\d{1,2})(?:st|nd|rd|th)?\\b|"
                                 "\\bon\\s+the\\s+(\\d{1,2})(?:st|nd|rd|th)?\\s+of\\s+(?:every|each)\\s+month\\b")),
          [&](const QRegularExpressionMatch& match) {
-             const int day = (match.captured(1) + match.captured(2) + match.captured(3)).toInt();
+             const int day = QString(match.captured(1) + match.captured(2) + match.captured(3)).toInt();
              if (!monthly(day))
                  unread(match);
              return day >= 1 && day <= 31;
