@@ -125,8 +125,10 @@ void CalendarTaskPane::refresh()
     // A hidden pane reads nothing; it catches up when it is shown.
     if (!isVisible() || !m_first.isValid())
         return;
-    m_readStamp = m_context.dm.changeStamp();
-    m_model->reload(m_first, m_last, m_filter->text());
+    // A read that failed keeps the rows shown and is tried again at the next change.
+    const qint64 stamp = m_context.dm.changeStamp();
+    if (m_model->reload(m_first, m_last, m_filter->text()))
+        m_readStamp = stamp;
     m_empty->setVisible(m_model->rowCount() == 0);
 }
 
