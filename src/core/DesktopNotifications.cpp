@@ -54,11 +54,6 @@ void DesktopNotifications::setAvailable(bool available)
     Q_EMIT availabilityChanged(available);
 }
 
-QList<QString> DesktopNotifications::tags() const
-{
-    return m_shown.keys();
-}
-
 void DesktopNotifications::notify(const QString& tag, const QString& summary, const QString& body,
                                   const QList<Action>& actions)
 {

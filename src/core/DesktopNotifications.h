@@ -42,8 +42,6 @@ public:
     void notify(const QString& tag, const QString& summary, const QString& body, const QList<Action>& actions);
     /// Takes the notification of a tag away.
     void close(const QString& tag);
-    /// Tags shown and not closed yet.
-    QList<QString> tags() const;
 
 Q_SIGNALS:
     /// The user chose an action of a notification.

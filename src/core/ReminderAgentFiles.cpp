@@ -93,8 +93,3 @@ bool ReminderAutostart::apply(bool on, const QString& executable, QString* error
     }
     return true;
 }
-
-bool ReminderAutostart::isInstalled()
-{
-    return QFileInfo::exists(entryPath());
-}

@@ -38,6 +38,4 @@ QString entryPath();
 QString entryText(const QString& executable);
 /// Writes or removes the entry; false with `error` set when the file could not be written or removed.
 bool apply(bool on, const QString& executable, QString* error);
-/// The entry is there.
-bool isInstalled();
 } // namespace ReminderAutostart

@@ -23,7 +23,7 @@ TFormQuickAdd::TFormQuickAdd(AppContext& context, QWidget* parent)
 
 TFormQuickAdd::~TFormQuickAdd() = default;
 
-std::optional<TFormQuickAdd::Added> TFormQuickAdd::add(AppContext& context, QWidget* parent)
+std::optional<QuickAddEntry::Kind> TFormQuickAdd::add(AppContext& context, QWidget* parent)
 {
     TFormQuickAdd window(context, parent);
     window.exec();
@@ -54,12 +54,11 @@ void TFormQuickAdd::btnSaveClick()
         return;
     }
     QString error;
-    const qint64 taskId = QuickAddStore::add(m_context.dm, m_entry, m_context.clock.today(), &error);
-    if (taskId < 0) {
+    if (QuickAddStore::add(m_context.dm, m_entry, m_context.clock.today(), &error) < 0) {
         m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")) + u'\n' +
                                    QStringLiteral("The record was not added: %1").arg(error));
         return;
     }
-    m_added = Added{m_entry.kind, taskId};
+    m_added = m_entry.kind;
     accept();
 }

@@ -22,18 +22,11 @@ class TFormQuickAdd final : public QDialog
     Q_DISABLE_COPY_MOVE(TFormQuickAdd)
 
 public:
-    /// What a quick add saved.
-    struct Added
-    {
-        QuickAddEntry::Kind kind;
-        qint64 taskId;
-    };
-
     explicit TFormQuickAdd(AppContext& context, QWidget* parent = nullptr);
     ~TFormQuickAdd() override;
 
-    /// Opens the window modally; the record it added, or nothing when it was closed without saving.
-    static std::optional<Added> add(AppContext& context, QWidget* parent);
+    /// Opens the window modally; the kind of record it added, or nothing when it was closed without saving.
+    static std::optional<QuickAddEntry::Kind> add(AppContext& context, QWidget* parent);
 
 private:
     void edQuickTextChange();
@@ -42,5 +35,5 @@ private:
     AppContext& m_context;
     std::unique_ptr<Ui::TFormQuickAdd> m_ui;
     QuickAddEntry m_entry;
-    std::optional<Added> m_added;
+    std::optional<QuickAddEntry::Kind> m_added;
 };

@@ -882,11 +882,11 @@ void TMainForm::ApplyTaskFilter()
 
 void TMainForm::QuickAddClick()
 {
-    const std::optional<TFormQuickAdd::Added> added = TFormQuickAdd::add(m_context, this);
+    const std::optional<QuickAddEntry::Kind> added = TFormQuickAdd::add(m_context, this);
     if (!added)
         return;
     // The new row shows where its kind is listed.
-    if (added->kind == QuickAddEntry::Kind::Task)
+    if (*added == QuickAddEntry::Kind::Task)
         ApplyTaskFilter();
     else
         m_calendarStore->reload();

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QCOMPARE(ReminderAutostart::entryPath(), path);
         QString error;
         QVERIFY2(ReminderAutostart::apply(true, QStringLiteral("/usr/bin/daycairn"), &error), qPrintable(error));
-        QVERIFY(ReminderAutostart::isInstalled());
+        QVERIFY(QFile::exists(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), ReminderAutostart::entryText(QStringLiteral("/usr/bin/daycairn")));
