@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
+    qt6-base-dev libqt6sql6-sqlite dbus-daemon dbus-bin qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
     libical-dev libsodium-dev libsimpleini-dev libsqlite3-dev libgl-dev
     qt6-qpa-plugins fonts-wqy-microhei xvfb xauth poppler-utils
     radicale xandikos python3-caldav python3-icalendar python3-dateutil vdirsyncer khal todoman

@@ -1,5 +1,6 @@
 #include "app/AppWindowKit.h"
 #include "app/BusyNotice.h"
+#include "calendar/ReminderAgent.h"
 #include "core/common/Clock.h"
 #include "core/language/Language.h"
 #include "core/storage/FDataModule.h"
@@ -17,9 +18,33 @@
 #include "widgets/pictures/Pictures.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+
+namespace {
+// "daycairn --reminders": the reminder agent alone, once per user session.
+int runReminderAgent(AppContext& context)
+{
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    QLockFile single(runtime + QStringLiteral("/daycairn-reminder-agent.lock"));
+    single.setStaleLockTime(0);
+    if (!single.tryLock(0))
+        return 0;
+    // The reminder window may open and close many times; the agent runs on.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ReminderAgent agent(context);
+    QObject::connect(&agent, &ReminderAgent::programRequested, &agent,
+                     [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); });
+    agent.start();
+    return QApplication::exec();
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -55,10 +80,17 @@ int main(int argc, char* argv[])
     TPF pf(prompter, kit);
     AppContext context{program, language, dm, pf, settings, prompter, clock, folderChooser, urlOpener};
 
+    if (QCoreApplication::arguments().contains(QStringLiteral("--reminders")))
+        return runReminderAgent(context);
+
     // The login window is the principal window: closing it ends the program.
     TFormLogin login(context);
     QObject::connect(&login, &TFormLogin::windowClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     StartupProbe::watch(login);
     login.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Reminders of a folder that allows it go on showing once the program is closed.
+    if (!settings.dataFolder().isEmpty() && ReminderAgent::isAllowed(settings.dataFolder()))
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("--reminders")});
+    return status;
 }

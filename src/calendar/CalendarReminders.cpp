@@ -6,7 +6,12 @@
 #include "core/common/Clock.h"
 #include "core/common/Prompter.h"
 #include "core/language/Language.h"
+#include "core/reminders/DesktopNotifications.h"
+#include "core/storage/DateText.h"
 #include "core/storage/FDataModule.h"
+#include "core/storage/IniFile.h"
+#include "core/storage/UserSettings.h"
+#include "core/storage/UserSettingsKeys.h"
 #include "shared/AppContext.h"
 
 #include <QEvent>
@@ -63,6 +68,7 @@ CalendarReminders::CalendarReminders(AppContext& context, CalendarStore& store, 
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CalendarReminders::check);
+    m_locked = [windowParent] { return windowParent && windowParent->isHidden(); };
     // Items written anywhere (the editor, the calendar, this window) may change what is due; once started,
     // the check runs again as soon as the writer has finished.
     connect(&m_store, &CalendarStore::changed, this, [this] {
@@ -78,6 +84,8 @@ CalendarReminders::CalendarReminders(AppContext& context, CalendarStore& store, 
 
 CalendarReminders::~CalendarReminders()
 {
+    // Notifications would outlive the program: they go with it.
+    withdrawNotifications();
     delete m_window.data();
 }
 
@@ -90,7 +98,7 @@ bool CalendarReminders::eventFilter(QObject* watched, QEvent* event)
 {
     // The main window hides while it waits for the password: the reminders go with it, and all of them count
     // as new when it shows again.
-    if (watched == m_windowParent && event->type() == QEvent::Hide && m_window) {
+    if (watched == m_windowParent && event->type() == QEvent::Hide && m_window && m_locked()) {
         m_window->hide();
         m_known.clear();
     }
@@ -108,20 +116,29 @@ void CalendarReminders::check()
     if (!m_window)
         return;
     // While the main window waits for the password, nothing of the calendar shows.
-    if (m_windowParent && m_windowParent->isHidden()) {
+    if (m_paused || m_locked()) {
         m_window->hide();
+        withdrawNotifications();
         scheduleNextCheck();
         return;
     }
     const QDateTime now = m_context.clock.now();
     const QList<CalendarReminder> due = dueReminders();
+    m_due = due;
+    const Display chosen = display();
+    const bool notifying = chosen != Display::Window && m_notifications && m_notifications->isAvailable();
+    const bool windowing = chosen != Display::Notification || !notifying;
+    if (notifying)
+        notify(due);
+    else
+        withdrawNotifications();
     QSet<QString> ids;
     for (const CalendarReminder& reminder : due)
         ids.insert(reminder.shownId);
     const bool fresh = !(ids - m_known).isEmpty();
     m_known = ids;
     m_window->setReminders(due, now);
-    if (due.isEmpty()) {
+    if (due.isEmpty() || !windowing) {
         m_window->close();
     } else if (fresh) {
         m_window->show();
@@ -144,12 +161,12 @@ QList<CalendarReminder> CalendarReminders::dueReminders() const
         switch (item.eventType) {
         case CalendarEventType::Single:
         case CalendarEventType::ChangedOccurrence:
-            due.append({item.id, item.id, item.subject, item.start, item.isAllDay(), false});
+            due.append({item.id, item.id, item.subject, item.location, item.start, item.isAllDay(), false});
             break;
         case CalendarEventType::Pattern:
             if (const std::optional<Occurrence> occurrence = dueOccurrence(item, now))
                 due.append({CalendarStore::occurrenceId(item.id, occurrence->index), item.id, item.subject,
-                            occurrence->start, item.isAllDay(), true});
+                            item.location, occurrence->start, item.isAllDay(), true});
             break;
         default:
             break;
@@ -158,6 +175,27 @@ QList<CalendarReminder> CalendarReminders::dueReminders() const
     std::stable_sort(due.begin(), due.end(),
                      [](const CalendarReminder& a, const CalendarReminder& b) { return a.start < b.start; });
     return due;
+}
+
+QList<CalendarReminder> CalendarReminders::upcomingReminders(int most) const
+{
+    const QDateTime now = m_context.clock.now();
+    QList<std::pair<QDateTime, CalendarReminder>> coming;
+    for (const CalendarItem& item : m_store.reminderItems()) {
+        const QDateTime moment = reminderMoment(item);
+        if (!item.hasReminder() || !moment.isValid() || moment <= now ||
+            item.eventType == CalendarEventType::Exception || item.eventType == CalendarEventType::Occurrence)
+            continue;
+        const bool series = item.eventType == CalendarEventType::Pattern;
+        // A series' reminder moment belongs to the occurrence that many minutes later.
+        const QDateTime start = series ? moment.addSecs(minutesInSeconds(item.reminderMinutes)) : item.start;
+        coming.append({moment, {item.id, item.id, item.subject, item.location, start, item.isAllDay(), series}});
+    }
+    std::stable_sort(coming.begin(), coming.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<CalendarReminder> result;
+    for (qsizetype i = 0; i < coming.size() && i < most; ++i)
+        result.append(coming.at(i).second);
+    return result;
 }
 
 QDateTime CalendarReminders::nextDueMoment() const
@@ -319,4 +357,95 @@ void CalendarReminders::windowSnooze(const QList<CalendarReminder>& reminders, i
 {
     snooze(reminders, minutes);
     check();
+}
+
+void CalendarReminders::setNotifications(DesktopNotifications* notifications)
+{
+    m_notifications = notifications;
+    if (!notifications)
+        return;
+    connect(notifications, &DesktopNotifications::actionInvoked, this, &CalendarReminders::notificationActionInvoked);
+    // A service that goes leaves the reminders to the window, which shows all of them as new.
+    connect(notifications, &DesktopNotifications::availabilityChanged, this, [this] {
+        m_known.clear();
+        m_notified.clear();
+        if (m_timer.isActive())
+            m_timer.start(0);
+    });
+}
+
+CalendarReminders::Display CalendarReminders::display() const
+{
+    const int value = IniFile(m_context.settings.filePath())
+                          .readInteger(QString::fromLatin1(UserKeys::Cal),
+                                       QString::fromLatin1(UserKeys::CalReminderDisplay), int(Display::Notification));
+    return value >= int(Display::Window) && value <= int(Display::Both) ? Display(value) : Display::Notification;
+}
+
+void CalendarReminders::notify(const QList<CalendarReminder>& due)
+{
+    QList<DesktopNotifications::Action> actions;
+    for (const int minutes : NotificationSnoozes)
+        actions.append(
+            {QStringLiteral("snooze-%1").arg(minutes), tr("Snooze %1").arg(TFormReminders::durationText(minutes))});
+    actions.append({QStringLiteral("dismiss"), tr("Dismiss")});
+    actions.append({QString::fromLatin1(DesktopNotifications::DefaultAction), tr("Open")});
+    QSet<QString> ids;
+    for (const CalendarReminder& reminder : due) {
+        ids.insert(reminder.shownId);
+        if (m_notified.contains(reminder.shownId))
+            continue;
+        QString body = reminder.allDay ? DateText::fromDate(reminder.start.date())
+                                       : DateText::fromDateTime(reminder.start).left(16);
+        if (!reminder.location.isEmpty())
+            body += u'\n' + reminder.location;
+        m_notifications->notify(reminder.shownId, reminder.subject, body, actions);
+    }
+    for (const QString& gone : m_notified - ids)
+        m_notifications->close(gone);
+    m_notified = ids;
+}
+
+void CalendarReminders::setLockedTest(std::function<bool()> locked)
+{
+    m_locked = std::move(locked);
+}
+
+void CalendarReminders::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    // Taken back over, every due reminder is new again.
+    m_known.clear();
+    if (m_timer.isActive())
+        m_timer.start(0);
+}
+
+void CalendarReminders::withdrawNotifications()
+{
+    if (m_notifications) {
+        for (const QString& id : std::as_const(m_notified))
+            m_notifications->close(id);
+    }
+    m_notified.clear();
+}
+
+void CalendarReminders::notificationActionInvoked(const QString& shownId, const QString& key)
+{
+    const auto it = std::find_if(m_due.cbegin(), m_due.cend(),
+                                 [&](const CalendarReminder& reminder) { return reminder.shownId == shownId; });
+    if (it == m_due.cend())
+        return;
+    const CalendarReminder reminder = *it;
+    if (key == QLatin1String("dismiss")) {
+        windowDismiss({reminder});
+    } else if (key == QLatin1String(DesktopNotifications::DefaultAction)) {
+        Q_EMIT openItemRequested(shownId);
+    } else {
+        for (const int minutes : NotificationSnoozes) {
+            if (key == QStringLiteral("snooze-%1").arg(minutes))
+                windowSnooze({reminder}, minutes);
+        }
+    }
 }

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 struct AppContext;
 struct CalendarItem;
 class CalendarStore;
+class DesktopNotifications;
 class QWidget;
 class TFormReminders;
 
@@ -24,6 +26,7 @@ struct CalendarReminder
     /// TaskAutoID of the row that keeps the reminder: the item itself, or the series' pattern.
     QString rowId;
     QString subject;
+    QString location;
     /// Start of the item, or of the occurrence the series' reminder belongs to.
     QDateTime start;
     bool allDay = false;
@@ -32,9 +35,10 @@ struct CalendarReminder
 };
 
 /// The reminders of the calendar. Checks the calendar store on a timer of the user-interface thread (every
-/// CheckIntervalMs and at the next due moment) and shows the due reminders in the reminder window, which it
-/// raises whenever a reminder fell due since the last check. Dismiss and snooze are written to TTask at once,
-/// so they hold across runs.
+/// CheckIntervalMs and at the next due moment) and shows the due reminders as desktop notifications, in the
+/// reminder window (raised whenever a reminder fell due since the last check), or both, as the user chose; the
+/// window also when no notification service runs. Dismiss and snooze, from either, are written to TTask at
+/// once, so they hold across runs.
 class CalendarReminders final : public QObject
 {
     Q_OBJECT
@@ -42,6 +46,15 @@ class CalendarReminders final : public QObject
 
 public:
     static constexpr int CheckIntervalMs = 30000;
+    /// How due reminders are shown (CAL ReminderDisplay).
+    enum class Display
+    {
+        Window = 0,
+        Notification = 1,
+        Both = 2,
+    };
+    /// The snooze times a notification offers, in minutes.
+    static constexpr int NotificationSnoozes[] = {5, 15, 60};
 
     /// The reminder window opens over windowParent; while windowParent is hidden no reminder is shown.
     CalendarReminders(AppContext& context, CalendarStore& store, QWidget* windowParent = nullptr,
@@ -56,6 +69,8 @@ public:
     void check();
     /// The reminders due now, earliest start first.
     QList<CalendarReminder> dueReminders() const;
+    /// Reminders still to fall due, the soonest first; at most `most` of them. A series shows under its own id.
+    QList<CalendarReminder> upcomingReminders(int most) const;
     /// The first moment after now at which a reminder falls due; invalid when none is known.
     QDateTime nextDueMoment() const;
 
@@ -67,6 +82,15 @@ public:
 
     /// The reminder window; it exists as long as this object does.
     TFormReminders* window() const;
+    /// Shows reminders through this notification service too (it must outlive this object).
+    void setNotifications(DesktopNotifications* notifications);
+    /// How the user chose to see reminders.
+    Display display() const;
+    /// What tells that the window parent is locked (waits for the password): nothing is shown then. By default
+    /// a hidden window parent is locked.
+    void setLockedTest(std::function<bool()> locked);
+    /// While paused nothing is shown (another process shows the reminders); checking goes on.
+    void setPaused(bool paused);
 
 Q_SIGNALS:
     /// The user asked to open the item shown under this id.
@@ -92,6 +116,10 @@ private:
     void scheduleNextCheck();
     void windowDismiss(const QList<CalendarReminder>& reminders);
     void windowSnooze(const QList<CalendarReminder>& reminders, int minutes);
+    /// Notifies the reminders not notified yet and takes back the notifications of those no longer due.
+    void notify(const QList<CalendarReminder>& due);
+    void withdrawNotifications();
+    void notificationActionInvoked(const QString& shownId, const QString& key);
 
     AppContext& m_context;
     CalendarStore& m_store;
@@ -101,4 +129,11 @@ private:
     QTimer m_timer;
     // Shown ids of the reminders the last check found; any other due reminder is new.
     QSet<QString> m_known;
+    DesktopNotifications* m_notifications = nullptr;
+    // Shown ids notified and still due; one the user closed is not notified again until it falls due anew.
+    QSet<QString> m_notified;
+    // The reminders of the last check, which notification actions name.
+    QList<CalendarReminder> m_due;
+    bool m_paused = false;
+    std::function<bool()> m_locked;
 };

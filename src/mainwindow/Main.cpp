@@ -6,10 +6,14 @@
 #include "calendar/CalendarReminders.h"
 #include "calendar/CalendarTaskPane.h"
 #include "core/calendar/CalendarStore.h"
+#include "core/reminders/DesktopNotifications.h"
+#include "core/reminders/ReminderAgentFiles.h"
 #include "exchange/ExchangeCommands.h"
 #include "mainwindow/AboutForm.h"
 #include "mainwindow/DataBackupCommands.h"
+#include "mainwindow/FormQuickAdd.h"
 #include "mainwindow/HelpKey.h"
+#include "mainwindow/MainTray.h"
 #include "mainwindow/ProductInfo.h"
 #include "options/ConfigForm.h"
 #include "session/PasswordForm.h"
@@ -284,6 +288,7 @@ TMainForm::TMainForm(AppContext& context, QWidget* parent)
     connect(m_ui->RzToolButtonPlanHelp, &QAction::triggered, this,
             [this] { m_context.pf.ShowHelpTopic(HelpTopic::Plan); });
     setUpShortcuts();
+    m_tray = new MainTray(*this);
 }
 
 TMainForm::~TMainForm()
@@ -295,6 +300,7 @@ TMainForm::~TMainForm()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    m_inTray = false;
     if (!event->spontaneous())
         FormShow();
 }
@@ -345,7 +351,8 @@ void TMainForm::setUpShortcuts()
         {m_ui->RzToolButtonCalYear, QKeySequence(Qt::CTRL | Qt::Key_5)},
         {m_ui->RzToolButtonCalTimeGrid, QKeySequence(Qt::CTRL | Qt::Key_6)},
         {m_ui->RzToolButtonCalTaskPane, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
-        {m_ui->N10, QKeySequence(Qt::CTRL | Qt::Key_Comma)}};
+        {m_ui->N10, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {m_ui->QuickAdd, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)}};
     for (const auto& [action, key] : keys) {
         action->setShortcut(key);
         addAction(action);
@@ -387,6 +394,7 @@ void TMainForm::setUpTaskCommands()
     auto* calendar = findChild<QCalendarWidget*>(QStringLiteral("CalTask"));
     connect(calendar, &QCalendarWidget::selectionChanged, this, &TMainForm::CalTaskSelectionChanged);
     connect(m_ui->RzToolButtonTaskNewtask, &QAction::triggered, this, &TMainForm::TaskFra1N2NewTaskClick);
+    connect(m_ui->QuickAdd, &QAction::triggered, this, &TMainForm::QuickAddClick);
     connect(m_ui->RzToolButtonCalNewTask, &QAction::triggered, this, &TMainForm::TaskFra1N2NewTaskClick);
     // Del and Refresh act on the list: delete the current task, re-run the filter.
     connect(m_ui->RzToolButtonTaskDel, &QAction::triggered, this, [this] {
@@ -922,6 +930,18 @@ void TMainForm::ApplyTaskFilter()
         m_calendarStore->reload();
 }
 
+void TMainForm::QuickAddClick()
+{
+    const std::optional<QuickAddEntry::Kind> added = TFormQuickAdd::add(m_context, this);
+    if (!added)
+        return;
+    // The new row shows where its kind is listed.
+    if (*added == QuickAddEntry::Kind::Task)
+        ApplyTaskFilter();
+    else
+        m_calendarStore->reload();
+}
+
 void TMainForm::TaskFra1N2NewTaskClick()
 {
     if (m_taskList)
@@ -970,7 +990,16 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (m_context.settings.snapshot().mainCloseMinApp) {
         event->ignore();
-        showMinimized();
+        // Where the desktop has a tray the window goes into it; the password is asked for as after minimising.
+        if (!MainTray::isAvailable()) {
+            showMinimized();
+        } else if (m_context.settings.snapshot().mainReMaxPasswordNeed) {
+            hide();
+            Q_EMIT NeedReEnterPassword();
+        } else {
+            m_inTray = true;
+            hide();
+        }
         return;
     }
     event->accept();
@@ -1014,11 +1043,67 @@ void TMainForm::N7Click()
 void TMainForm::startReminders()
 {
     if (!m_reminders) {
+        // While the program runs on the folder, the reminder agent leaves the folder's reminders to it.
+        m_reminderClaim = std::make_unique<ReminderClaim>(m_context.settings.dataFolder());
+        m_reminderClaim->hold();
         m_reminders = std::make_unique<CalendarReminders>(m_context, *m_calendarStore, this);
-        connect(m_reminders.get(), &CalendarReminders::openItemRequested, this,
-                [this](const QString& shownId) { openCalendarItem(shownId, false); });
+        m_notifications = std::make_unique<DesktopNotifications>();
+        m_reminders->setNotifications(m_notifications.get());
+        m_reminders->setLockedTest([this] { return isLocked(); });
+        connect(m_reminders.get(), &CalendarReminders::openItemRequested, this, [this](const QString& shownId) {
+            // Asked from a notification, the window may lie minimised under others.
+            if (isMinimized())
+                showNormal();
+            raise();
+            activateWindow();
+            openCalendarItem(shownId, false);
+        });
     }
     m_reminders->start();
+}
+
+QDate TMainForm::today() const
+{
+    return m_context.clock.today();
+}
+
+QList<QAction*> TMainForm::trayCommands() const
+{
+    return {m_ui->RzToolButtonCalNewCal, m_ui->RzToolButtonCalNewTask, m_ui->QuickAdd};
+}
+
+void TMainForm::toggleFromTray()
+{
+    if (isLocked())
+        return;
+    if (isVisible()) {
+        m_inTray = true;
+        hide();
+        return;
+    }
+    runFromTray(nullptr);
+}
+
+void TMainForm::runFromTray(QAction* command)
+{
+    if (isLocked())
+        return;
+    if (!isVisible() || isMinimized()) {
+        m_inTray = false;
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    if (command)
+        command->trigger();
+}
+
+void TMainForm::openFromTray(const QString& shownId)
+{
+    if (isLocked())
+        return;
+    runFromTray(nullptr);
+    openCalendarItem(shownId, false);
 }
 
 void TMainForm::openCalendarItem(const QString& shownId, bool series)

@@ -11,6 +11,9 @@ enum class SchedulerViewKind;
 struct AppContext;
 class CalendarReminders;
 class CalendarStore;
+class DesktopNotifications;
+class MainTray;
+class ReminderClaim;
 class DataBackupCommands;
 class ExchangeCommands;
 class PlanReviewCommands;
@@ -78,6 +81,8 @@ public:
     void ApplyTaskFilter();
     /// New task on the task date (the New Task buttons of the Tasks and Calendar toolbars).
     void TaskFra1N2NewTaskClick();
+    /// Opens quick add and shows what it added.
+    void QuickAddClick();
     /// A day was chosen in CalTask: it becomes the task date.
     void CalTaskSelectionChanged();
     TFrameTaskList* taskList() const { return m_taskList; }
@@ -129,6 +134,24 @@ private:
     void openCalendarItem(const QString& shownId, bool series);
     void openTask(qint64 taskId);
     void RzToolButtonCalTaskPaneClick(bool shown);
+
+public:
+    // The tray's side of the window.
+    /// Waits for the password: hidden, and not into the tray.
+    bool isLocked() const { return isHidden() && !m_inTray; }
+    QDate today() const;
+    /// The reminders of the run; null before the first show.
+    const CalendarReminders* reminders() const { return m_reminders.get(); }
+    /// New Item, New Task and Quick Add, as the tray offers them.
+    QList<QAction*> trayCommands() const;
+    /// Hides the window into the tray, or shows it again from there; nothing while locked.
+    void toggleFromTray();
+    /// Shows the window and opens a calendar item (its shown id) in it.
+    void openFromTray(const QString& shownId);
+    /// Shows the window, unless it is locked, and runs a command.
+    void runFromTray(QAction* command);
+
+private:
     void ApplyLanguage();
     /// Another language was put in effect: every text of the window and its frames is set again.
     void languageChanged();
@@ -144,8 +167,14 @@ private:
     AppContext& m_context;
     std::unique_ptr<Ui::TMainForm> m_ui;
     bool m_shown = false;
+    // Hidden into the tray rather than locked.
+    bool m_inTray = false;
+    MainTray* m_tray = nullptr;
     std::unique_ptr<CalendarStore> m_calendarStore;
     // Declared after the store it reads, so that it goes before it.
+    // The reminders notify through it and hold the folder's claim: both go after them.
+    std::unique_ptr<ReminderClaim> m_reminderClaim;
+    std::unique_ptr<DesktopNotifications> m_notifications;
     std::unique_ptr<CalendarReminders> m_reminders;
     TFrameCalAll* m_calFrame = nullptr;
     DateNavigator* m_calCal = nullptr;

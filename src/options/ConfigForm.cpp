@@ -3,8 +3,10 @@
 
 #include "ui_ConfigForm.h"
 
+#include "calendar/ReminderAgent.h"
 #include "core/common/Prompter.h"
 #include "core/language/Language.h"
+#include "core/reminders/ReminderAgentFiles.h"
 #include "core/storage/FDataModule.h"
 #include "core/storage/IniFile.h"
 #include "core/storage/ProgramSettings.h"
@@ -166,6 +168,8 @@ void TConfigFor::ApplyLanguage()
         days[i]->setText(t(dayKeys[i]));
     m_ui->LabelCalStarttime->setText(t("Lang_Config_StartTime"));
     m_ui->LabelCalEndtime->setText(t("Lang_Config_EndTime"));
+    m_ui->lbReminderDisplay->setText(t("Lang_Config_ReminderDisplay"));
+    m_ui->CalReminderAgent->setText(t("Lang_Config_ReminderAgent"));
     m_ui->RzGroupBoxCalModual->setTitle(t("Lang_Config_ModualConfig"));
     m_ui->RzGroupBoxTaskModual->setTitle(t("Lang_Config_ModualConfig"));
     for (QLabel* label : {m_ui->LabelCalContent, m_ui->LabelTaskContent})
@@ -184,6 +188,7 @@ void TConfigFor::ApplyLanguage()
                                                     {m_ui->LabelLanguage, m_ui->LanguageList},
                                                     {m_ui->LabelCalStarttime, m_ui->CalStartTime},
                                                     {m_ui->LabelCalEndtime, m_ui->CalEndTime},
+                                                    {m_ui->lbReminderDisplay, m_ui->CalReminderDisplay},
                                                     {m_ui->LabelCalContent, m_ui->CalModuleContent},
                                                     {m_ui->LabelCalAnalysis, m_ui->CalModuleAnalysis},
                                                     {m_ui->LabelCalZJ, m_ui->CalModuleZJ},
@@ -244,6 +249,15 @@ void TConfigFor::FormShow()
     }
     setTimeValue(*m_ui->CalStartTime, ini.readString(key(Cal), key(CalStartTime), key(CalStartTimeDefault)));
     setTimeValue(*m_ui->CalEndTime, ini.readString(key(Cal), key(CalEndTime), key(CalEndTimeDefault)));
+    // Entries in the order of their stored values: window, notification, both.
+    m_ui->CalReminderDisplay->clear();
+    for (const char* entry :
+         {"Lang_Config_ReminderWindow", "Lang_Config_ReminderNotification", "Lang_Config_ReminderBoth"})
+        m_ui->CalReminderDisplay->addItem(m_context.language.text(QLatin1String(entry)));
+    const int display = ini.readInteger(key(Cal), key(CalReminderDisplay), 1);
+    m_ui->CalReminderDisplay->setCurrentIndex(display >= 0 && display <= 2 ? display : 1);
+    m_reminderAgentLoaded = ini.readBool(key(Cal), key(CalReminderAgent), false);
+    m_ui->CalReminderAgent->setChecked(m_reminderAgentLoaded);
     for (size_t i = 0; i < calLists.size(); ++i) {
         m_calModules[i] = ini.readString(key(Cal), key(CalModules[i]), QString());
         setTemplateValue(*calLists[i], m_calModules[i]);
@@ -320,6 +334,20 @@ TConfigFor::MPlanConfig* TConfigFor::planRecord(const QString& prefix)
     return nullptr;
 }
 
+void TConfigFor::updateReminderAutostart()
+{
+    // The agent starts at login while any listed folder allows it.
+    QStringList folders = m_context.program.listDataFolders().folders;
+    folders.append(m_context.settings.dataFolder());
+    const bool wanted = std::any_of(folders.cbegin(), folders.cend(), &ReminderAgent::isAllowed);
+    QString error;
+    if (ReminderAutostart::apply(wanted, QCoreApplication::applicationFilePath(), &error))
+        m_reminderAgentLoaded = m_ui->CalReminderAgent->isChecked();
+    else
+        m_context.prompter.warning(
+            QStringLiteral("The reminder agent's start at login was not changed: %1").arg(error));
+}
+
 void TConfigFor::RzButtonConfirmClick()
 {
     // The sync page may keep the window open: an unencrypted address the user did not accept.
@@ -345,6 +373,8 @@ void TConfigFor::RzButtonConfirmClick()
             written &= ini.writeBool(key(Cal), key(CalWorkDays[i]), days[i]->isChecked());
         written &= ini.writeString(key(Cal), key(CalStartTime), m_ui->CalStartTime->currentText());
         written &= ini.writeString(key(Cal), key(CalEndTime), m_ui->CalEndTime->currentText());
+        written &= ini.writeInteger(key(Cal), key(CalReminderDisplay), m_ui->CalReminderDisplay->currentIndex());
+        written &= ini.writeBool(key(Cal), key(CalReminderAgent), m_ui->CalReminderAgent->isChecked());
         const std::array<QComboBox*, 3> lists{m_ui->CalModuleContent, m_ui->CalModuleAnalysis, m_ui->CalModuleZJ};
         for (size_t i = 0; i < lists.size(); ++i)
             written &= ini.writeString(key(Cal), key(CalModules[i]), templateChoice(*lists[i], m_calModules[i]));
@@ -372,6 +402,8 @@ void TConfigFor::RzButtonConfirmClick()
     // A file that cannot be saved must not pass for confirmed settings.
     if (!written)
         m_context.prompter.warning(m_context.language.text(QStringLiteral("Lang_Hint_SaveErr")));
+    if (written && m_ui->CalReminderAgent->isChecked() != m_reminderAgentLoaded)
+        updateReminderAutostart();
     m_context.settings.LoadUserSettings();
     const QString code = m_ui->LanguageList->currentData().toString();
     if (!code.isEmpty() && code != m_context.language.code()) {

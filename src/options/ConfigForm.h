@@ -47,6 +47,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Installs the reminder agent's start at login while any listed folder allows the agent, else removes it.
+    void updateReminderAutostart();
     /// The template ids of one plan kind, kept while the user moves between kinds.
     struct MPlanConfig
     {
@@ -69,6 +71,8 @@ private:
     std::array<MPlanConfig, 6> m_plans;
     // The template ids the file held, kept for the lists that cannot show them.
     std::array<QString, 3> m_calModules;
+    // The reminder agent's permission as loaded: the start at login is changed only when the user changed it.
+    bool m_reminderAgentLoaded = false;
     std::array<QString, 3> m_taskModules;
     std::array<ColorValue, 7> m_taskColors{};
     bool m_shown = false;

@@ -1,1 +1,20 @@
 daycairn_add_test(tst_reminders ${CMAKE_CURRENT_LIST_DIR}/tst_reminders.cpp)
+
+# Desktop notifications against a stand-in service, on a private session bus of their own (the test skips
+# on any other bus, which may hold the user's own notification service).
+add_executable(notification_standin ${CMAKE_CURRENT_LIST_DIR}/NotificationStandIn.cpp)
+set_target_properties(notification_standin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_link_libraries(notification_standin PRIVATE daycairn_options Qt6::Core Qt6::DBus)
+add_executable(tst_notifications ${CMAKE_CURRENT_LIST_DIR}/tst_notifications.cpp)
+set_target_properties(tst_notifications PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+target_link_libraries(tst_notifications PRIVATE daycairn_testsupport daycairn_gui Qt6::DBus)
+target_compile_definitions(tst_notifications PRIVATE NOTIFICATION_STAND_IN="$<TARGET_FILE:notification_standin>")
+add_dependencies(tst_notifications notification_standin)
+find_program(DBUS_RUN_SESSION dbus-run-session)
+if(DBUS_RUN_SESSION)
+    add_test(NAME tst_notifications COMMAND ${DBUS_RUN_SESSION} -- $<TARGET_FILE:tst_notifications>)
+    set_tests_properties(tst_notifications PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DAYCAIRN_PRIVATE_BUS=1")
+else()
+    add_test(NAME tst_notifications COMMAND tst_notifications)
+    set_tests_properties(tst_notifications PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endif()

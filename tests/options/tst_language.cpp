@@ -40,7 +40,7 @@ void TestLanguage::builtInTextsBeforeLoad()
     QCOMPARE(strings.code(), QStringLiteral("chs"));
     QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Passowrd")), QStringLiteral("Change Password..."));
     QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Plan Kind"));
-    QCOMPARE(LanguageStrings::keys().size(), size_t(757));
+    QCOMPARE(LanguageStrings::keys().size(), size_t(762));
 }
 
 void TestLanguage::shippedLanguages_data()

@@ -207,6 +207,8 @@ void TestOptions::confirmWritesEveryKeyInOrder()
         expected.append(QLatin1String(day));
     expected << "CalStartTime"
              << "CalEndTime"
+             << "ReminderDisplay"
+             << "ReminderAgent"
              << "CalModuleContent"
              << "CalModuleAnalysis"
              << "CalModuleZJ"

@@ -20,6 +20,7 @@
 #include "core/storage/UserSettings.h"
 #include "core/storage/UserSettingsKeys.h"
 #include "mainwindow/AboutForm.h"
+#include "mainwindow/FormQuickAdd.h"
 #include "mainwindow/HelpForm.h"
 #include "options/ConfigForm.h"
 #include "options/ProgramLanguage.h"
@@ -42,6 +43,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyleFactory>
@@ -433,6 +435,14 @@ int main(int argc, char* argv[])
         if (kinds && kinds->topLevelItem(1))
             kinds->setCurrentItem(kinds->topLevelItem(1));
         ok &= save(options, output, QStringLiteral("options-plan"));
+    }
+    {
+        TFormQuickAdd quickAdd(context);
+        auto* line = quickAdd.findChild<QLineEdit*>(QStringLiteral("edQuickText"));
+        line->setText(QStringLiteral("Lunch with Ann next Friday 12:30 at Bistro every week"));
+        ok &= save(quickAdd, output, QStringLiteral("quick-add"), QSize(560, 240));
+        line->setText(QStringLiteral("明天下午三点到四点半在会议室开会"));
+        ok &= save(quickAdd, output, QStringLiteral("quick-add-zh"), QSize(560, 240));
     }
     {
         QWidget editor;

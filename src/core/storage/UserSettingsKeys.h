@@ -31,6 +31,11 @@ inline constexpr const char* CalEndTimeDefault = "18:00";
 inline constexpr const char* CalDefaultDisplay = "DefaultDisplay";
 /// Whether the task pane stands beside the calendar: "1" (the default) or "0".
 inline constexpr const char* CalTaskPane = "CalTaskPane";
+/// How due reminders are shown: 0 the reminder window, 1 desktop notifications (the default), 2 both.
+inline constexpr const char* CalReminderDisplay = "ReminderDisplay";
+/// "1": the reminder agent may show this folder's reminders while the program is closed (off by default: titles
+/// show without the password).
+inline constexpr const char* CalReminderAgent = "ReminderAgent";
 
 /// CalDAV sync account (section SYNC); the server password is kept in the secret store, not here.
 inline constexpr const char* SyncServer = "SyncServer";
