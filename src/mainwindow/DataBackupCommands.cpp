@@ -4,6 +4,7 @@
 #include "shared/AppContext.h"
 #include "shared/Prompter.h"
 #include "storage/Backup.h"
+#include "storage/DateText.h"
 #include "storage/FDataModule.h"
 #include "storage/IniFile.h"
 #include "storage/ProgramSettings.h"
@@ -152,7 +153,7 @@ void DataBackupCommands::RestoreDataClick()
     if (m_context.dm.DMQuery.isOpen() && m_context.dm.DMQuery.recordCount() > 0)
         current = m_context.dm.DMQuery.value(0, 0).toString().trimmed();
     m_context.dm.DMQuery.close();
-    const QString made = QLocale().toString(info.made.toLocalTime(), QLocale::ShortFormat);
+    const QString made = DateText::shownDateTime(info.made.toLocalTime());
     QString question = lang.text(QStringLiteral("Lang_Backup_AskRestore")).arg(info.account, made);
     const bool otherAccount = info.account != current;
     const QString otherAccountNote = lang.text(QStringLiteral("Lang_Backup_OtherAccount")).arg(info.account);

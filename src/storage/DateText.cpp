@@ -16,6 +16,12 @@ int number(const QString& text, int from, int length)
     }
     return result;
 }
+
+// Chinese writes the year first and the month and day with their own characters.
+bool yearFirst(const QLocale& locale)
+{
+    return locale.language() == QLocale::Chinese;
+}
 } // namespace
 
 namespace DateText {
@@ -113,5 +119,40 @@ QDateTime moment(const QDate& date, const QTime& time)
     if (skipped.isValid() && skipped.date() >= date)
         return skipped;
     return local.isValid() ? local : date.startOfDay().addMSecs(time.msecsSinceStartOfDay());
+}
+
+QString timeFormat()
+{
+    return QStringLiteral("HH:mm");
+}
+
+QString shownTime(const QTime& time)
+{
+    return time.toString(timeFormat());
+}
+
+QString shownDateTime(const QDateTime& when)
+{
+    return fromDate(when.date()) + QLatin1Char(' ') + shownTime(when.time());
+}
+
+QString monthYear(const QLocale& locale, const QDate& date)
+{
+    return locale.toString(date, yearFirst(locale) ? QStringLiteral("yyyy年M月") : QStringLiteral("MMMM yyyy"));
+}
+
+QString dayMonth(const QLocale& locale, const QDate& date)
+{
+    return locale.toString(date, yearFirst(locale) ? QStringLiteral("M月d日") : QStringLiteral("d MMM"));
+}
+
+QString weekdayDayMonth(const QLocale& locale, const QDate& date)
+{
+    return locale.toString(date, yearFirst(locale) ? QStringLiteral("M月d日 ddd") : QStringLiteral("ddd d MMM"));
+}
+
+QString longDate(const QLocale& locale, const QDate& date)
+{
+    return locale.toString(date, yearFirst(locale) ? QStringLiteral("yyyy年M月d日") : QStringLiteral("d MMMM yyyy"));
 }
 } // namespace DateText

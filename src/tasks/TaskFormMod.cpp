@@ -14,6 +14,7 @@
 #include "storage/FDataModule.h"
 #include "storage/UserSettings.h"
 #include "tasks/TaskPlansBox.h"
+#include "templates/TemplatePlaces.h"
 #include "widgets/keyboard/EditorKeys.h"
 #include "widgets/richedit/RichBodyEdit.h"
 #include "widgets/richedit/RichBodyField.h"
@@ -119,6 +120,7 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     for (RichBodyEdit* body : {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ})
         connect(body, &QTextEdit::textChanged, this, changed);
     connect(m_ui->TaskTitle, &QLineEdit::textChanged, this, changed);
+    connect(m_ui->TaskTitle, &QLineEdit::textChanged, this, &TTaskFormModify::showTitle);
     for (QDateTimeEdit* box :
          {static_cast<QDateTimeEdit*>(m_ui->TaskStartDate), static_cast<QDateTimeEdit*>(m_ui->TaskEndDate),
           static_cast<QDateTimeEdit*>(m_ui->StartTime), static_cast<QDateTimeEdit*>(m_ui->EndTime)})
@@ -169,11 +171,20 @@ QString TTaskFormModify::title() const
     return m_ui->TaskTitle->text();
 }
 
+// The window names the task it edits, so that it can be told apart from other windows.
+void TTaskFormModify::showTitle()
+{
+    const LanguageStrings& l = m_context.language;
+    const QString title = m_ui->TaskTitle->text().trimmed();
+    setWindowTitle(l.text(QStringLiteral("Lang_Task_EditorCaption"))
+                       .arg(title.isEmpty() ? l.text(QStringLiteral("Lang_Locale_EvUntitled")) : title));
+}
+
 void TTaskFormModify::SetTaskCaptions()
 {
     const LanguageStrings& l = m_context.language;
     const auto t = [&l](const char* key) { return l.text(QLatin1String(key)); };
-    setWindowTitle(t("Lang_Task_Caption"));
+    showTitle();
     m_ui->ButtonSaveClose->setText(t("Lang_Public_SaveClose"));
     m_ui->ButtonSave->setText(t("Lang_Public_Save"));
     m_ui->ButtonDel->setText(t("Lang_Public_Del"));
@@ -212,17 +223,8 @@ void TTaskFormModify::LoadTaskTemplates()
 {
     const auto& ids = m_context.settings.snapshot().taskModules;
     RichBodyEdit* bodies[] = {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ};
-    for (size_t i = 0; i < ids.size(); ++i) {
-        bool ok = false;
-        const qint64 id = ids[i].trimmed().toLongLong(&ok);
-        if (!ok || id <= 0)
-            continue;
-        TableRow row(m_context.dm, QStringLiteral("TModule"));
-        // A template is only a starting text: one that cannot be read starts the body empty.
-        if (row.open(QStringLiteral("ModuleID"), id) && !row.isEmpty() &&
-            !LoadBodyFromField(*bodies[i], row, QStringLiteral("ModuleContent")))
-            bodies[i]->clearBody();
-    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        LoadPlaceTemplate(m_context.dm, ids[i], UsePlaces[3 + i], m_context.language.code(), *bodies[i]);
 }
 
 void TTaskFormModify::SetTaskDates(const QDate& start, const QDate& end)

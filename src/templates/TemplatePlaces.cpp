@@ -19,6 +19,44 @@ bool LoadTemplateBody(TDM& dm, const QString& id, RichBodyEdit& editor, QString*
     return loaded;
 }
 
+QString TemplateForPlace(TDM& dm, const QString& id, const UsePlace& place, const QString& languageCode)
+{
+    DataSet chosen;
+    // The user's own templates are marked 'self'; those shipped carry the code of their language.
+    if (!dm.OpenQueryInto(chosen, QStringLiteral("SELECT TLanguage, TypeID, UsePlace FROM TModule WHERE ModuleID = ?"),
+                          {id.trimmed()}) ||
+        chosen.recordCount() == 0)
+        return id;
+    const QString language = chosen.value(0, 0).toString().trimmed();
+    if (language.isEmpty() || language == QLatin1String("self") || language == languageCode)
+        return id;
+    DataSet candidates;
+    if (!dm.OpenQueryInto(candidates,
+                          QStringLiteral("SELECT ModuleID, UsePlace FROM TModule WHERE TLanguage = ? AND TypeID = ? "
+                                         "ORDER BY ModuleID"),
+                          {languageCode, chosen.value(0, 1)}))
+        return id;
+    const QString places = chosen.value(0, 2).toString();
+    QString forPlace;
+    for (int r = 0; r < candidates.recordCount(); ++r) {
+        const QString candidatePlaces = candidates.value(r, 1).toString();
+        if (candidatePlaces == places)
+            return candidates.value(r, 0).toString();
+        if (forPlace.isEmpty() && candidatePlaces.split(u',').contains(QLatin1String(place.code)))
+            forPlace = candidates.value(r, 0).toString();
+    }
+    return forPlace.isEmpty() ? id : forPlace;
+}
+
+void LoadPlaceTemplate(TDM& dm, const QString& id, const UsePlace& place, const QString& languageCode,
+                       RichBodyEdit& editor)
+{
+    bool isNumber = false;
+    const qint64 number = id.trimmed().toLongLong(&isNumber);
+    if (!isNumber || number <= 0 || !LoadTemplateBody(dm, TemplateForPlace(dm, id, place, languageCode), editor))
+        editor.clearBody();
+}
+
 QString UsePlaceCaption(const LanguageStrings& language, const UsePlace& place)
 {
     return language.text(QStringLiteral("Lang_Locale_UsePlace_") + QLatin1String(place.code));

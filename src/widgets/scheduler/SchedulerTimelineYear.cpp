@@ -2,6 +2,7 @@
 // (a row of day cells per month).
 #include "widgets/scheduler/SchedulerView.h"
 
+#include "storage/DateText.h"
 #include "widgets/palette/PaletteColors.h"
 
 #include <QPainter>
@@ -216,9 +217,9 @@ void SchedulerView::paintTimeline(QPainter& p)
         const bool isToday = day == today;
         p.fillRect(caption, isToday ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button));
         p.setPen(isToday ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::ButtonText));
-        p.drawText(caption.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-                   fm.elidedText(locale().toString(day, QStringLiteral("ddd d MMM")), Qt::ElideRight,
-                                 std::max(0, caption.width() - 4)));
+        p.drawText(
+            caption.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+            fm.elidedText(DateText::weekdayDayMonth(locale(), day), Qt::ElideRight, std::max(0, caption.width() - 4)));
         p.fillRect(QRect(segment.left(), headerRow, segment.width(), m_headerArea.height() - headerRow),
                    pal.color(QPalette::Button));
         const int hourWidth = segment.width() / hours;

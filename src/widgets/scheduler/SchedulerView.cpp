@@ -1,5 +1,7 @@
 #include "widgets/scheduler/SchedulerView.h"
 
+#include "storage/DateText.h"
+
 #include <QAccessible>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -352,18 +354,19 @@ void SchedulerView::scrollToTime(QTime time)
 
 QString SchedulerView::timeText(const SchedulerItem& item)
 {
-    const QString date = QStringLiteral("yyyy-MM-dd");
     if (item.allDay) {
         const QDate last =
             item.end.isValid() && item.end > item.start ? item.end.addSecs(-1).date() : item.start.date();
-        return last == item.start.date() ? item.start.toString(date)
-                                         : item.start.toString(date) + QStringLiteral(" - ") + last.toString(date);
+        return last == item.start.date()
+                   ? DateText::fromDate(item.start.date())
+                   : DateText::fromDate(item.start.date()) + QStringLiteral(" - ") + DateText::fromDate(last);
     }
-    const QString start = item.start.toString(date + QStringLiteral(" HH:mm"));
+    const QString start = DateText::shownDateTime(item.start);
     if (!item.end.isValid() || item.end <= item.start)
         return start;
-    const QString endFormat = item.end.date() == item.start.date() ? QStringLiteral("HH:mm") : date + " HH:mm";
-    return start + QStringLiteral(" - ") + item.end.toString(endFormat);
+    return start + QStringLiteral(" - ") +
+           (item.end.date() == item.start.date() ? DateText::shownTime(item.end.time())
+                                                 : DateText::shownDateTime(item.end));
 }
 
 // ---- geometry ----
