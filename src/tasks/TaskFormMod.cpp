@@ -178,6 +178,7 @@ void TTaskFormModify::showTitle()
     const QString title = m_ui->TaskTitle->text().trimmed();
     setWindowTitle(l.text(QStringLiteral("Lang_Task_EditorCaption"))
                        .arg(title.isEmpty() ? l.text(QStringLiteral("Lang_Locale_EvUntitled")) : title));
+    setAccessibleName(windowTitle());
 }
 
 void TTaskFormModify::SetTaskCaptions()

@@ -358,7 +358,6 @@ void TestNewUser::folderDialogOpensAndMakesTypedFolders()
     // A new name typed there and chosen with the button is made and chosen.
     name->setText(QStringLiteral("My data"));
     auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-             << QApplication::focusWidget() << dialog.focusWidget();
     QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const QString made = root + QStringLiteral("/existing/My data");
