@@ -8,6 +8,7 @@
 #include "core/storage/UserSettings.h"
 #include "shared/AppContext.h"
 #include "tasks/TaskListModel.h"
+#include "widgets/scheduler/SchedulerLayout.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,10 +20,9 @@
 CalendarPrintCommands::CalendarPrintCommands(AppContext& context, const CalendarStore& store, Sources sources,
                                              QMenu& menu, QAction* before, QWidget* window)
     : QObject(window), m_context(context), m_store(store), m_sources(std::move(sources)), m_window(window),
-      m_print(new QAction(context.language.text(QStringLiteral("Lang_Print_MnuCalendar")), this)),
-      m_preview(new QAction(context.language.text(QStringLiteral("Lang_Print_MnuPreview")), this)),
-      m_pageSetup(new QAction(context.language.text(QStringLiteral("Lang_Print_MnuPageSetup")), this))
+      m_print(new QAction(this)), m_preview(new QAction(this)), m_pageSetup(new QAction(this))
 {
+    ApplyLanguage();
     m_print->setObjectName(QStringLiteral("PrintCalendar"));
     m_preview->setObjectName(QStringLiteral("PrintCalendarPreview"));
     m_pageSetup->setObjectName(QStringLiteral("PrintPageSetup"));
@@ -33,6 +33,14 @@ CalendarPrintCommands::CalendarPrintCommands(AppContext& context, const Calendar
 }
 
 CalendarPrintCommands::~CalendarPrintCommands() = default;
+
+void CalendarPrintCommands::ApplyLanguage()
+{
+    const LanguageStrings& language = m_context.language;
+    m_print->setText(language.text(QStringLiteral("Lang_Print_MnuCalendar")));
+    m_preview->setText(language.text(QStringLiteral("Lang_Print_MnuPreview")));
+    m_pageSetup->setText(language.text(QStringLiteral("Lang_Print_MnuPageSetup")));
+}
 
 QPrinter& CalendarPrintCommands::printer()
 {
@@ -47,6 +55,25 @@ CalendarPrintRequest CalendarPrintCommands::startRequest() const
     const QDate today = m_sources.currentDate ? m_sources.currentDate() : QDate();
     request.first = today.isValid() ? today : QDate::currentDate();
     request.last = request.first.addDays(6);
+    switch (m_sources.currentView ? m_sources.currentView() : SchedulerViewKind::Week) {
+    case SchedulerViewKind::Day:
+        request.style = CalendarPrintStyle::Day;
+        request.last = request.first;
+        break;
+    case SchedulerViewKind::WorkWeek:
+        request.style = CalendarPrintStyle::WorkWeek;
+        break;
+    case SchedulerViewKind::Month:
+    case SchedulerViewKind::Year:
+        request.style = CalendarPrintStyle::Month;
+        request.first = QDate(request.first.year(), request.first.month(), 1);
+        request.last = request.first.addMonths(1).addDays(-1);
+        break;
+    case SchedulerViewKind::Week:
+    case SchedulerViewKind::TimeGrid:
+        request.style = CalendarPrintStyle::Week;
+        break;
+    }
     const SettingsSnapshot& settings = m_context.settings.snapshot();
     // The settings hold Sunday first; the request counts Monday as 1 and Sunday as 7.
     request.workDays.clear();

@@ -12,6 +12,7 @@ class QAction;
 class QMenu;
 class QPrinter;
 class QWidget;
+enum class SchedulerViewKind;
 
 /// The File menu's calendar printing: "Print Calendar...", "Calendar Print Preview..." and "Page Setup...". The
 /// page set-up is kept for the run and used by both.
@@ -21,11 +22,13 @@ class CalendarPrintCommands final : public QObject
     Q_DISABLE_COPY_MOVE(CalendarPrintCommands)
 
 public:
-    /// Where the printed days start and which task list rows there are; asked at each print.
+    /// Where the printed days start, which task list rows there are and which view the calendar shows; asked at
+    /// each print.
     struct Sources
     {
         std::function<QDate()> currentDate;
         std::function<const QAbstractItemModel*()> taskModel;
+        std::function<SchedulerViewKind()> currentView;
     };
 
     /// Adds the commands to the menu before `before` (at the end when null).
@@ -33,12 +36,15 @@ public:
                           QAction* before, QWidget* window);
     ~CalendarPrintCommands() override;
 
+    /// Captions the commands in the language in effect.
+    void ApplyLanguage();
+
     QAction* printAction() const { return m_print; }
     QAction* previewAction() const { return m_preview; }
     QAction* pageSetupAction() const { return m_pageSetup; }
 
-    /// The request the print dialog starts from: the week of the current date, the work time and days of
-    /// the settings.
+    /// The request the print dialog starts from: the style of the view shown (day, work week, week, month) from
+    /// the current date (the month from its first day), the work time and days of the settings.
     CalendarPrintRequest startRequest() const;
     /// Prints the request on the printer as it is set up; false, after saying why, when it could not.
     bool printTo(QPrinter& printer, const CalendarPrintRequest& request);

@@ -44,6 +44,8 @@ CalendarPrintDialog::CalendarPrintDialog(const LanguageStrings& language, const 
     layout->addLayout(form);
     layout->addWidget(m_hint);
     layout->addWidget(buttons);
+    // Room for the whole title beside the window buttons.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_from, &QDateEdit::dateChanged, this, &CalendarPrintDialog::RangeChange);

@@ -1,4 +1,5 @@
 #include "calendar/EventEditorForm.h"
+#include "core/language/ShownDates.h"
 
 #include "ui_EventEditorForm.h"
 
@@ -125,13 +126,8 @@ void TcxSchedulerEventEditorForm::LoadCalendarTemplates()
 {
     const auto& ids = m_context.settings.snapshot().calModules;
     RichBodyEdit* const bodies[] = {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ};
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const QString id = ids[i].trimmed();
-        if (id.isEmpty() || id == QLatin1String("0"))
-            bodies[i]->clearBody();
-        else if (!LoadTemplateBody(m_context.dm, id, *bodies[i]))
-            bodies[i]->clearBody(); // a template is only a starting text: one that cannot be read starts empty
-    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        LoadPlaceTemplate(m_context.dm, ids[i], UsePlaces[i], m_context.language.code(), *bodies[i]);
 }
 
 void TcxSchedulerEventEditorForm::SetCalendarCaptions()
@@ -212,12 +208,9 @@ void TcxSchedulerEventEditorForm::InitControls()
     m_ui->RzToolButton1->setEnabled(m_allowRecurrence);
     m_ui->btnDelete->setEnabled(m_allowDelete);
 
-    // The time boxes follow the locale's clock: AM/PM only where its short time format uses it.
-    const QString localeFormat = QLocale().timeFormat(QLocale::ShortFormat);
-    const bool twelveHour = localeFormat.contains(u'a', Qt::CaseInsensitive);
-    const QString format = twelveHour ? QStringLiteral("h:mm AP") : QStringLiteral("H:mm");
-    m_ui->teStart->setDisplayFormat(format);
-    m_ui->teEnd->setDisplayFormat(format);
+    // The time boxes read as the calendar shows times.
+    m_ui->teStart->setDisplayFormat(ShownDates::timeFormat());
+    m_ui->teEnd->setDisplayFormat(ShownDates::timeFormat());
 }
 
 void TcxSchedulerEventEditorForm::FillControls()
@@ -712,7 +705,6 @@ void TcxSchedulerEventEditorForm::btnRecurrenceClick()
     m_event.rule = m_seriesRule;
 
     SchedulerRecurrenceDialog dialog(this);
-    dialog.setTwentyFourHour(m_ui->teStart->displayFormat() == QLatin1String("H:mm"));
     dialog.setRecurrence(m_event.rule, m_event.start, m_event.finish, m_event.isAllDay());
     dialog.setReadOnly(isReadOnly());
     if (m_seriesHasExceptions)

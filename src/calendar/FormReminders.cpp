@@ -1,4 +1,5 @@
 #include "calendar/FormReminders.h"
+#include "core/language/ShownDates.h"
 
 #include "ui_FormReminders.h"
 
@@ -64,7 +65,7 @@ void TFormReminders::setReminders(const QList<CalendarReminder>& reminders, cons
     QTreeWidgetItem* newCurrent = nullptr;
     for (const CalendarReminder& reminder : m_reminders) {
         const QString start =
-            reminder.allDay ? DateText::fromDate(reminder.start.date()) : DateText::fromDateTime(reminder.start);
+            reminder.allDay ? DateText::fromDate(reminder.start.date()) : ShownDates::shownDateTime(reminder.start);
         auto* item = new QTreeWidgetItem(m_ui->lvItems, {reminder.subject, start, dueText(reminder.start, now)});
         item->setData(0, kShownIdRole, reminder.shownId);
         item->setSelected(selected.contains(reminder.shownId));
@@ -103,9 +104,11 @@ QString TFormReminders::dueText(const QDateTime& start, const QDateTime& now)
     const qint64 seconds = now.secsTo(start);
     if (std::llabs(seconds) < 60)
         return QCoreApplication::translate("TFormReminders", "Now");
+    // To the nearest minute: a check a moment after the reminder time still reads the whole minutes set.
+    const qint64 minutes = (std::llabs(seconds) + 30) / 60;
     if (seconds > 0)
-        return QCoreApplication::translate("TFormReminders", "Due in %1").arg(durationText(seconds / 60));
-    return QCoreApplication::translate("TFormReminders", "%1 overdue").arg(durationText(-seconds / 60));
+        return QCoreApplication::translate("TFormReminders", "Due in %1").arg(durationText(minutes));
+    return QCoreApplication::translate("TFormReminders", "%1 overdue").arg(durationText(minutes));
 }
 
 bool TFormReminders::event(QEvent* event)

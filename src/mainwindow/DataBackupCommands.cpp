@@ -1,9 +1,11 @@
 #include "mainwindow/DataBackupCommands.h"
 #include "core/account/Account.h"
+#include "core/language/ShownDates.h"
 
 #include "core/common/Prompter.h"
 #include "core/language/Language.h"
 #include "core/storage/Backup.h"
+#include "core/storage/DateText.h"
 #include "core/storage/FDataModule.h"
 #include "core/storage/IniFile.h"
 #include "core/storage/ProgramSettings.h"
@@ -149,7 +151,7 @@ void DataBackupCommands::RestoreDataClick()
         return;
     }
     const QString current = Account::name(m_context.dm);
-    const QString made = QLocale().toString(info.made.toLocalTime(), QLocale::ShortFormat);
+    const QString made = ShownDates::shownDateTime(info.made.toLocalTime());
     QString question = lang.text(QStringLiteral("Lang_Backup_AskRestore")).arg(info.account, made);
     const bool otherAccount = info.account != current;
     const QString otherAccountNote = lang.text(QStringLiteral("Lang_Backup_OtherAccount")).arg(info.account);

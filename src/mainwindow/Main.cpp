@@ -440,8 +440,6 @@ void TMainForm::setUpToolsCommands()
 void TMainForm::setUpPrintCommands()
 {
     ActionListRichEdit& list = m_context.pf.actionListRichEdit();
-    m_ui->N13->setText(list.action(QStringLiteral("rvActionPrintPreview1"))->text());
-    m_ui->N14->setText(list.action(QStringLiteral("rvActionPrint1"))->text());
     const auto follow = [this, &list] {
         m_ui->N13->setEnabled(list.editor() != nullptr);
         m_ui->N14->setEnabled(list.editor() != nullptr);
@@ -451,13 +449,15 @@ void TMainForm::setUpPrintCommands()
     connect(m_ui->N14, &QAction::triggered, &list, &ActionListRichEdit::printBody);
     follow();
     // Calendar printing sits before the body's print commands and reads the current calendar date.
-    new CalendarPrintCommands(m_context, *m_calendarStore,
-                              {[this] { return m_calDate.date(); },
-                               [this]() -> const QAbstractItemModel* {
-                                   CreateTaskList();
-                                   return m_taskList->model();
-                               }},
-                              *m_ui->N1File, m_ui->N13, this);
+    m_calendarPrint = new CalendarPrintCommands(
+        m_context, *m_calendarStore,
+        {[this] { return m_calDate.date(); },
+         [this]() -> const QAbstractItemModel* {
+             CreateTaskList();
+             return m_taskList->model();
+         },
+         [this] { return m_calFrame ? m_calFrame->scheduler()->viewKind() : SchedulerViewKind::Week; }},
+        *m_ui->N1File, m_ui->N13, this);
 }
 
 void TMainForm::SetUpCalendar()
@@ -759,6 +759,12 @@ void TMainForm::ApplyLanguage()
     m_review->ApplyLanguage();
     m_search->ApplyLanguage();
     m_sync->ApplyLanguage();
+    m_calendarPrint->ApplyLanguage();
+    // The body's print commands take their captions from the shared command list, in the language in effect.
+    ActionListRichEdit& list = m_context.pf.actionListRichEdit();
+    list.setLanguage(lang);
+    m_ui->N13->setText(list.action(QStringLiteral("rvActionPrintPreview1"))->text());
+    m_ui->N14->setText(list.action(QStringLiteral("rvActionPrint1"))->text());
 
     const QString newCal = text("Lang_Cal_NewCal");
     const QString newTask = text("Lang_Task_NewTask");
@@ -786,9 +792,13 @@ void TMainForm::ApplyLanguage()
     m_ui->RzToolButtonCalTaskPane->setText(text("Lang_TaskPane_Tool"));
     if (m_calFrame)
         m_calFrame->taskPane()->ApplyLanguage();
-    m_ui->ToolbarCal->setWindowTitle(text("Lang_Main_ToolbarCal"));
-    m_ui->ToolbarTask->setWindowTitle(text("Lang_Main_ToolbarTask"));
-    m_ui->ToolBarPlan->setWindowTitle(text("Lang_Main_ToolbarPlan"));
+    // A toolbar is announced by its accessible name; without one, screen readers fall back on the object name.
+    for (const auto& [bar, key] :
+         {std::pair{m_ui->ToolbarCal, "Lang_Main_ToolbarCal"}, std::pair{m_ui->ToolbarTask, "Lang_Main_ToolbarTask"},
+          std::pair{m_ui->ToolBarPlan, "Lang_Main_ToolbarPlan"}}) {
+        bar->setWindowTitle(text(key));
+        bar->setAccessibleName(text(key));
+    }
     // Addresses the program settings do not name are not offered.
     m_ui->Homepage->setVisible(!ProductInfo::homePage(m_context.program).isEmpty());
     m_ui->Contactus->setVisible(!ProductInfo::supportMail(m_context.program).isEmpty());
@@ -833,6 +843,12 @@ void TMainForm::languageChanged()
     ShowCalendarDate();
     // The trees keep the check states the user set; only their captions change.
     TaskFilterTree::SetCaptions(*findChild<QTreeWidget*>(QStringLiteral("TaskCheckTree")), m_context.language);
+    if (m_taskList)
+        m_taskList->ApplyLanguage();
+    // A new locale gives QCalendarWidget the locale's first day of the week and leaves the selection drawn in
+    // the cell it had; setting Monday first again also marks the selected day anew.
+    for (const char* name : {"CalTask", "CalPlan"})
+        findChild<QCalendarWidget*>(QLatin1String(name))->setFirstDayOfWeek(Qt::Monday);
     ApplyTaskFilter();
     m_planList->InitPlanList();
     m_planList->BuildPlanList();

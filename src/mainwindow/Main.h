@@ -9,6 +9,7 @@
 enum class SchedulerViewKind;
 
 struct AppContext;
+class CalendarPrintCommands;
 class CalendarReminders;
 class CalendarStore;
 class DesktopNotifications;
@@ -187,6 +188,7 @@ private:
     SearchPanel* m_search = nullptr;
     DataBackupCommands* m_backup = nullptr;
     ExchangeCommands* m_exchange = nullptr;
+    CalendarPrintCommands* m_calendarPrint = nullptr;
     PlanReviewCommands* m_review = nullptr;
     std::unique_ptr<SyncPasswordAsker> m_syncAsker;
     SyncController* m_sync = nullptr;

@@ -24,7 +24,7 @@ QString name()
 
 QString versionText()
 {
-    return name() + QStringLiteral("1.20") + QLatin1Char(' ') + QStringLiteral(".002");
+    return name() + QLatin1Char(' ') + QStringLiteral("1.20.002");
 }
 
 QString homePage(const ProgramSettings& program)

@@ -19,7 +19,6 @@
 
 #include <QColorDialog>
 #include <QShowEvent>
-#include <QStyle>
 
 namespace {
 QString key(const char* name)
@@ -33,11 +32,15 @@ QString templateValue(const QComboBox& list)
     return list.currentIndex() < 0 ? QString() : list.currentData().toString();
 }
 
-// The id to store for a template list: the one the list shows, else the one read from the file. A list
-// filtered by language cannot show the templates of another language: their ids must not be lost.
+// The id to store for a template list: the one the list shows, else the one read from the file. A choice made
+// in another language is shown as its counterpart in this one (showTemplate); left so, the file keeps it.
 QString templateChoice(const QComboBox& list, const QString& stored)
 {
-    return list.currentIndex() < 0 ? stored : list.currentData().toString();
+    if (list.currentIndex() < 0)
+        return stored;
+    const QString shown = list.currentData().toString();
+    return list.property("shownFor").toString() == stored && list.property("shownId").toString() == shown ? stored
+                                                                                                          : shown;
 }
 
 // Selects the template of that id; no selection when the list has none (also for ids that are no number).
@@ -65,11 +68,9 @@ TConfigFor::TConfigFor(AppContext& context, QWidget* parent)
       m_context(context), m_ui(std::make_unique<Ui::TConfigFor>())
 {
     m_ui->setupUi(this);
-    QStyle* st = style();
-    m_ui->Image4->setPixmap(st->standardPixmap(QStyle::SP_ComputerIcon));
-    m_ui->Image1->setPixmap(st->standardPixmap(QStyle::SP_FileDialogContentsView));
-    m_ui->Image2->setPixmap(st->standardPixmap(QStyle::SP_FileDialogListView));
-    m_ui->Image3->setPixmap(st->standardPixmap(QStyle::SP_FileDialogDetailedView));
+    // The pages open on their settings: no picture above them, which said nothing and showed scaled up.
+    for (QLabel* picture : {m_ui->Image4, m_ui->Image1, m_ui->Image2, m_ui->Image3})
+        picture->setVisible(false);
     m_ui->RzCheckBoxBackup->setVisible(false);
     m_ui->RzGroupBox2->setVisible(false);
     // The pages without settings are left out of sight and, disabled, out of Ctrl+Tab's round, which only
@@ -260,7 +261,7 @@ void TConfigFor::FormShow()
     m_ui->CalReminderAgent->setChecked(m_reminderAgentLoaded);
     for (size_t i = 0; i < calLists.size(); ++i) {
         m_calModules[i] = ini.readString(key(Cal), key(CalModules[i]), QString());
-        setTemplateValue(*calLists[i], m_calModules[i]);
+        showTemplate(*calLists[i], m_calModules[i], UsePlaces[i]);
     }
 
     // Task page.
@@ -274,7 +275,7 @@ void TConfigFor::FormShow()
     }
     for (size_t i = 0; i < taskLists.size(); ++i) {
         m_taskModules[i] = ini.readString(key(Task), key(TaskModules[i]), QString());
-        setTemplateValue(*taskLists[i], m_taskModules[i]);
+        showTemplate(*taskLists[i], m_taskModules[i], UsePlaces[3 + i]);
     }
 
     // Plan page.
@@ -307,9 +308,9 @@ void TConfigFor::PlanModualTreeChange(QTreeWidgetItem* current)
     m_ui->GroupBoxPlanModualSet->setEnabled(true);
     m_ui->GroupBoxPlanModualSet->setTitle(data.Caption);
     if (const MPlanConfig* record = planRecord(data.Key)) {
-        setTemplateValue(*m_ui->PlanModuleContent, record->modules[0]);
-        setTemplateValue(*m_ui->PlanModuleContent2, record->modules[1]);
-        setTemplateValue(*m_ui->PlanModuleZJ, record->modules[2]);
+        showTemplate(*m_ui->PlanModuleContent, record->modules[0], UsePlaces[6]);
+        showTemplate(*m_ui->PlanModuleContent2, record->modules[1], UsePlaces[7]);
+        showTemplate(*m_ui->PlanModuleZJ, record->modules[2], UsePlaces[8]);
     }
 }
 
@@ -323,6 +324,28 @@ void TConfigFor::PlanModuleChange(size_t which)
         return;
     const std::array<const QComboBox*, 3> lists{m_ui->PlanModuleContent, m_ui->PlanModuleContent2, m_ui->PlanModuleZJ};
     record->modules[which] = templateChoice(*lists[which], record->modules[which]);
+}
+
+// The list shows the template new records take for the place, by its name, also when it was shipped for
+// another language and has no counterpart in this one.
+void TConfigFor::showTemplate(QComboBox& list, const QString& stored, const UsePlace& place)
+{
+    bool isNumber = false;
+    if (stored.trimmed().toLongLong(&isNumber) <= 0 || !isNumber) {
+        list.setCurrentIndex(-1);
+        return;
+    }
+    const QString shown = TemplateForPlace(m_context.dm, stored.trimmed(), place, m_context.language.code());
+    list.setProperty("shownFor", stored);
+    list.setProperty("shownId", shown);
+    DataSet row;
+    if (list.findData(shown) < 0 &&
+        m_context.dm.OpenQueryInto(row,
+                                   QStringLiteral("SELECT ModuleName FROM TModule WHERE ModuleID = ? AND TypeID = ?"),
+                                   {shown, place.kind}) &&
+        row.recordCount() > 0)
+        list.addItem(row.value(0, 0).toString(), shown);
+    setTemplateValue(list, shown);
 }
 
 TConfigFor::MPlanConfig* TConfigFor::planRecord(const QString& prefix)

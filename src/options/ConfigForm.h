@@ -10,6 +10,7 @@ struct AppContext;
 class QComboBox;
 class QTreeWidgetItem;
 class SyncSettingsPage;
+struct UsePlace;
 
 namespace Ui {
 class TConfigFor;
@@ -63,6 +64,7 @@ private:
     void PlanModuleChange(size_t which);
     void RzButtonConfirmClick();
     MPlanConfig* planRecord(const QString& prefix);
+    void showTemplate(QComboBox& list, const QString& stored, const UsePlace& place);
     void showColor(int index);
     void chooseColor(int index);
 

@@ -8,12 +8,14 @@
 #include "core/common/Prompter.h"
 #include "core/language/Language.h"
 #include "core/plans/PlanStore.h"
+#include "core/storage/DateText.h"
 #include "core/storage/FDataModule.h"
 #include "core/storage/UserSettings.h"
 #include "core/templates/TemplateStore.h"
 #include "plans/PlanPage.h"
 #include "shared/AppContext.h"
 #include "shared/PublicFunc.h"
+#include "templates/TemplatePlaces.h"
 #include "widgets/keyboard/EditorKeys.h"
 #include "widgets/richedit/RichBodyField.h"
 #include "widgets/richedit/RichFormatBar.h"
@@ -90,6 +92,7 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
     });
     // Every edit counts, so that closing never drops one silently.
     connect(m_ui->PlanTitle, &QLineEdit::textChanged, this, &TPlanAllForm::markModified);
+    connect(m_ui->PlanTitle, &QLineEdit::textChanged, this, &TPlanAllForm::showTitle);
     connect(m_ui->PlanStatus, &QComboBox::currentIndexChanged, this, &TPlanAllForm::markModified);
     for (RichBodyEdit* body : {m_ui->PlanContent, m_ui->PlanContent2, m_ui->PlanZJ})
         connect(body, &QTextEdit::textChanged, this, &TPlanAllForm::markModified);
@@ -105,11 +108,20 @@ TPlanAllForm::TPlanAllForm(AppContext& context, QWidget* parent)
 
 TPlanAllForm::~TPlanAllForm() = default;
 
+// The window names the plan it edits, so that it can be told apart from other windows.
+void TPlanAllForm::showTitle()
+{
+    const LanguageStrings& l = m_context.language;
+    const QString title = m_ui->PlanTitle->text().trimmed();
+    setWindowTitle(l.text(QStringLiteral("Lang_Plan_EditorCaption"))
+                       .arg(title.isEmpty() ? l.text(QStringLiteral("Lang_Locale_EvUntitled")) : title));
+}
+
 void TPlanAllForm::SetPlanCaptions()
 {
     const LanguageStrings& lang = m_context.language;
     auto text = [&lang](const char* key) { return lang.text(QLatin1String(key)); };
-    setWindowTitle(text("Lang_Plan_Caption"));
+    showTitle();
     m_ui->ButtonSaveClose->setText(text("Lang_Public_SaveClose"));
     m_ui->ButtonSave->setText(text("Lang_Public_Save"));
     m_ui->ButtonDel->setText(text("Lang_Public_Del"));
@@ -239,17 +251,8 @@ void TPlanAllForm::LoadPlanTemplates()
     const LoadingGuard loading(m_loading);
     const auto& ids = m_context.settings.snapshot().planKinds[static_cast<std::size_t>(m_kind - 1)].modules;
     const std::array<RichBodyEdit*, 3> bodies{m_ui->PlanContent, m_ui->PlanContent2, m_ui->PlanZJ};
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        bool whole = false;
-        const qint64 id = ids[i].trimmed().toLongLong(&whole);
-        // An id that is not a whole number names no template.
-        if (!whole || id <= 0)
-            continue;
-        // A template is only a starting text: one that cannot be read starts the body empty.
-        const std::optional<Template> found = TemplateStore(m_context.dm).load(id);
-        if (found && !LoadBody(*bodies[i], found->content))
-            bodies[i]->clearBody();
-    }
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        LoadPlaceTemplate(m_context.dm, ids[i], UsePlaces[6 + i], m_context.language.code(), *bodies[i]);
 }
 
 bool TPlanAllForm::SavePlan()

@@ -68,6 +68,7 @@ protected:
 
 private:
     void SetPlanCaptions();
+    void showTitle();
     void FillPlanStates();
     void ComputePlanPeriod(const QDate& date);
     void showPlanTasks();

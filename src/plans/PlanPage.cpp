@@ -87,6 +87,8 @@ bool PlanPage::build(qint64 planId, QTextDocument& document)
     document.clear();
     BodyFormat::prepare(document);
     QTextCursor cursor(&document);
+    // A block after a heading starts plain, not as a second heading.
+    const auto plainBlock = [&cursor] { cursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); };
     const QString stateCode = plan->status.trimmed();
     bool known = false;
     const int state = stateCode.toInt(&known);
@@ -101,9 +103,9 @@ bool PlanPage::build(qint64 planId, QTextDocument& document)
                                                                            {&plan->capability, "Lang_Plan_capability"},
                                                                            {&plan->summary, "Lang_Plan_PlanZJ"}}};
     for (const auto& [bytes, caption] : bodies) {
-        cursor.insertBlock();
+        plainBlock();
         cursor.insertHtml(QStringLiteral("<h2>%1</h2>").arg(esc(text(caption))));
-        cursor.insertBlock();
+        plainBlock();
         BodyDocument body;
         BodyFormat::prepare(body);
         if (BodyFormat::fromBytes(body, *bytes))
@@ -121,16 +123,16 @@ bool PlanPage::build(qint64 planId, QTextDocument& document)
                          captionOf(priorities, task.priority)});
     const auto addList = [&](const char* caption, const QStringList& headers, const QList<QStringList>& rows,
                              qsizetype total) {
-        cursor.insertBlock();
+        plainBlock();
         cursor.insertHtml(QStringLiteral("<h2>%1</h2>").arg(esc(text(caption))));
-        cursor.insertBlock();
+        plainBlock();
         if (rows.isEmpty()) {
             cursor.insertText(text("Lang_Review_NoneListed"));
             return;
         }
         cursor.insertHtml(tableHtml(headers, rows));
         if (total > rows.size()) {
-            cursor.insertBlock();
+            plainBlock();
             cursor.insertText(text("Lang_Review_LeftOut").arg(total - rows.size()));
         }
     };

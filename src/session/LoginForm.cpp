@@ -284,9 +284,18 @@ void TFormLogin::OpenNewUserWindow()
         m_context.prompter.warning(kSelectFolder);
         return;
     }
-    TFormNewUser::execute(
-        m_context, folder, [this](const QString& name) { m_ui->CBUser->setText(name); }, this);
-    m_ui->EditPassword->clear();
+    // The password was just typed twice: the new account opens without asking it again.
+    const bool made = TFormNewUser::execute(
+        m_context, folder,
+        [this](const QString& name, const QString& password) {
+            m_ui->CBUser->setText(name);
+            m_ui->EditPassword->setText(password);
+        },
+        this);
+    if (made)
+        RzButtonLoginClick();
+    else
+        m_ui->EditPassword->clear();
 }
 
 void TFormLogin::RzButtonLoginClick()

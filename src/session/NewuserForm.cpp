@@ -8,6 +8,8 @@
 #include "core/storage/ProgramSettings.h"
 #include "shared/AppContext.h"
 
+#include <QDir>
+
 TFormNewUser::TFormNewUser(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
@@ -38,8 +40,11 @@ void TFormNewUser::ApplyLanguage()
 {
     const LanguageStrings& lang = m_context.language;
     setWindowTitle(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg0")));
-    m_ui->Labelhint1->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg0")));
-    m_ui->Label_Datafolder->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg1")));
+    // The window names the folder the account is made in.
+    m_ui->Labelhint1->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Msg1")));
+    m_ui->Label_Datafolder->setText(
+        lang.text(QStringLiteral("Lang_Login_CreateUser_Folder")).arg(QDir::toNativeSeparators(m_folder)));
+    m_ui->Label_Datafolder->setWordWrap(true);
     m_ui->Label_User->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Name")));
     m_ui->Label_Password->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Pwd")));
     m_ui->Label_PasswordVerify->setText(lang.text(QStringLiteral("Lang_Login_CreateUser_Pwd2")));
@@ -63,6 +68,9 @@ void TFormNewUser::RzButtonFinishClick()
     }
     if (m_ui->NewPassword->text() != m_ui->PasswordVerify->text()) {
         prompter.warning(lang.text(QStringLiteral("Lang_Login_CreateUser_Hint2")));
+        // The verification is typed again from the start.
+        m_ui->PasswordVerify->clear();
+        m_ui->PasswordVerify->setFocus();
         return;
     }
 
@@ -91,7 +99,9 @@ void TFormNewUser::RzButtonFinishClick()
     if (!m_context.program.registerDataFolder(m_folder, &notSaved))
         prompter.warning(lang.text(QStringLiteral("Lang_Login_FolderNotSaved")) + QLatin1Char('\n') + m_folder +
                          QStringLiteral("\n(") + notSaved + QLatin1Char(')'));
+    prompter.information(
+        lang.text(QStringLiteral("Lang_Login_CreateUser_Done")).arg(name, QDir::toNativeSeparators(m_folder)));
     if (m_accountCreated)
-        m_accountCreated(name);
+        m_accountCreated(name, m_ui->NewPassword->text());
     accept();
 }

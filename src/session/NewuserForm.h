@@ -19,7 +19,7 @@ class TFormNewUser final : public QDialog
 
 public:
     /// Receives the stored name of the account just made.
-    using AccountCreated = std::function<void(const QString& name)>;
+    using AccountCreated = std::function<void(const QString& name, const QString& password)>;
 
     /// folder is the data folder without a trailing separator.
     TFormNewUser(AppContext& context, const QString& folder, AccountCreated accountCreated, QWidget* parent = nullptr);

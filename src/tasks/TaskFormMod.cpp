@@ -15,6 +15,7 @@
 #include "shared/AppContext.h"
 #include "shared/PublicFunc.h"
 #include "tasks/TaskPlansBox.h"
+#include "templates/TemplatePlaces.h"
 #include "widgets/keyboard/EditorKeys.h"
 #include "widgets/pictures/Pictures.h"
 #include "widgets/richedit/RichBodyEdit.h"
@@ -137,6 +138,7 @@ TTaskFormModify::TTaskFormModify(AppContext& context, QWidget* parent)
     for (RichBodyEdit* body : {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ})
         connect(body, &QTextEdit::textChanged, this, changed);
     connect(m_ui->TaskTitle, &QLineEdit::textChanged, this, changed);
+    connect(m_ui->TaskTitle, &QLineEdit::textChanged, this, &TTaskFormModify::showTitle);
     for (QDateTimeEdit* box :
          {static_cast<QDateTimeEdit*>(m_ui->TaskStartDate), static_cast<QDateTimeEdit*>(m_ui->TaskEndDate),
           static_cast<QDateTimeEdit*>(m_ui->StartTime), static_cast<QDateTimeEdit*>(m_ui->EndTime)})
@@ -187,11 +189,21 @@ QString TTaskFormModify::title() const
     return m_ui->TaskTitle->text();
 }
 
+// The window names the task it edits, so that it can be told apart from other windows.
+void TTaskFormModify::showTitle()
+{
+    const LanguageStrings& l = m_context.language;
+    const QString title = m_ui->TaskTitle->text().trimmed();
+    setWindowTitle(l.text(QStringLiteral("Lang_Task_EditorCaption"))
+                       .arg(title.isEmpty() ? l.text(QStringLiteral("Lang_Locale_EvUntitled")) : title));
+    setAccessibleName(windowTitle());
+}
+
 void TTaskFormModify::SetTaskCaptions()
 {
     const LanguageStrings& l = m_context.language;
     const auto t = [&l](const char* key) { return l.text(QLatin1String(key)); };
-    setWindowTitle(t("Lang_Task_Caption"));
+    showTitle();
     m_ui->ButtonSaveClose->setText(t("Lang_Public_SaveClose"));
     m_ui->ButtonSave->setText(t("Lang_Public_Save"));
     m_ui->ButtonDel->setText(t("Lang_Public_Del"));
@@ -230,16 +242,8 @@ void TTaskFormModify::LoadTaskTemplates()
 {
     const auto& ids = m_context.settings.snapshot().taskModules;
     RichBodyEdit* bodies[] = {m_ui->TaskContent, m_ui->TaskAnalysis, m_ui->TaskZJ};
-    for (size_t i = 0; i < ids.size(); ++i) {
-        bool ok = false;
-        const qint64 id = ids[i].trimmed().toLongLong(&ok);
-        if (!ok || id <= 0)
-            continue;
-        // A template is only a starting text: one that cannot be read starts the body empty.
-        const std::optional<Template> found = TemplateStore(m_context.dm).load(id);
-        if (found && !LoadBody(*bodies[i], found->content))
-            bodies[i]->clearBody();
-    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        LoadPlaceTemplate(m_context.dm, ids[i], UsePlaces[3 + i], m_context.language.code(), *bodies[i]);
 }
 
 void TTaskFormModify::SetTaskDates(const QDate& start, const QDate& end)

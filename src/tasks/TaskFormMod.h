@@ -71,6 +71,7 @@ public Q_SLOTS:
 
 private:
     void SetTaskCaptions();
+    void showTitle();
     void LoadTaskTemplates();
     /// Shows the task as stored, dropping what was typed.
     void keepStoredTask();

@@ -3,6 +3,7 @@
 #include "tasks/TaskEditing.h"
 
 #include "core/tasks/HiddenTaskNotice.h"
+#include "tasks/TaskCodes.h"
 #include "tasks/TaskFormMod.h"
 #include "tasks/TaskListModel.h"
 #include "ui_TaskFrame2.h"
@@ -45,7 +46,7 @@ constexpr std::array<int, TaskListModel::ColumnCount> kWidths{70, 372, 80, 80, 7
 TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_ui(std::make_unique<Ui::TFrameTaskList>()),
       m_model(new TaskListModel(context.dm.ADOQueryTask, context.language, this)), m_menu(new QMenu(this)),
-      m_planBox(new QComboBox(this)), m_taskDate(context.clock.today()),
+      m_planBox(new QComboBox(this)), m_planLabel(new QLabel(this)), m_taskDate(context.clock.today()),
       m_runEditor([](TTaskFormModify& editor) { return editor.exec(); })
 {
     m_ui->setupUi(this);
@@ -73,12 +74,10 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     // The plan filter above the grid: all tasks, those of one plan, or those serving none.
     auto* planRow = new QHBoxLayout;
     planRow->setContentsMargins(4, 2, 4, 2);
-    auto* planLabel = new QLabel(context.language.text(QStringLiteral("Lang_Links_FilterLabel")), this);
-    planLabel->setBuddy(m_planBox);
+    m_planLabel->setBuddy(m_planBox);
     m_planBox->setObjectName(QStringLiteral("PlanFilter"));
-    m_planBox->setAccessibleName(context.language.text(QStringLiteral("Lang_Links_Plan")));
     m_planBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    planRow->addWidget(planLabel);
+    planRow->addWidget(m_planLabel);
     planRow->addWidget(m_planBox);
     planRow->addStretch(1);
     static_cast<QBoxLayout*>(layout())->insertLayout(0, planRow);
@@ -97,6 +96,8 @@ TFrameTaskList::TFrameTaskList(AppContext& context, QWidget* parent)
     view->setObjectName(QStringLiteral("TaskGridView"));
     for (int c = 0; c < TaskListModel::ColumnCount; ++c)
         view->header()->resizeSection(c, kWidths[static_cast<size_t>(c)]);
+    // The last column takes the room the others leave, rather than blank space.
+    view->header()->setStretchLastSection(true);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     // A task dragged onto the calendar sets time aside for it.
     view->setDragEnabled(true);
@@ -132,9 +133,12 @@ void TFrameTaskList::ApplyLanguage()
     m_ui->MnuDel->setText(language.text(QStringLiteral("Lang_Public_Del")));
     grid()->setGroupByHint(language.text(QStringLiteral("Lang_Locale_GroupByHint")));
     grid()->setRemoveGroupingCaption(language.text(QStringLiteral("Lang_Locale_RemoveGrouping")));
+    m_planLabel->setText(language.text(QStringLiteral("Lang_Links_FilterLabel")));
+    m_planBox->setAccessibleName(language.text(QStringLiteral("Lang_Links_Plan")));
     fillPlanFilter();
     QTreeView* view = grid()->treeView();
-    view->setAccessibleName(language.text(QStringLiteral("Lang_Task_NavPageTaskCaption")));
+    for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(grid()), static_cast<QWidget*>(view)})
+        part->setAccessibleName(language.text(QStringLiteral("Lang_Task_NavPageTaskCaption")));
     // Every header shows its whole caption, in either language.
     QHeaderView* header = view->header();
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
@@ -144,6 +148,18 @@ void TFrameTaskList::ApplyLanguage()
         const int wanted = header->fontMetrics().horizontalAdvance(caption) + margins;
         if (header->sectionSize(c) < wanted)
             header->resizeSection(c, wanted);
+    }
+    // The code columns show every caption of their list whole, with its picture.
+    const int cellRoom = view->iconSize().width() + 4 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    for (const auto& [column, field] : {std::pair{TaskListModel::ColPriority, TaskCodeField::Priority},
+                                        std::pair{TaskListModel::ColAimRelate, TaskCodeField::AimRelate},
+                                        std::pair{TaskListModel::ColType, TaskCodeField::Type},
+                                        std::pair{TaskListModel::ColStatus, TaskCodeField::Status}}) {
+        for (const TaskCodeEntry& entry : TaskCodes::entries(field, language)) {
+            const int wanted = view->fontMetrics().horizontalAdvance(entry.caption) + cellRoom;
+            if (header->sectionSize(column) < wanted)
+                header->resizeSection(column, wanted);
+        }
     }
 }
 

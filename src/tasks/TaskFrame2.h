@@ -10,6 +10,7 @@
 struct AppContext;
 class GroupGridView;
 class QComboBox;
+class QLabel;
 class QMenu;
 class TaskListModel;
 class TTaskFormModify;
@@ -80,6 +81,7 @@ private:
     TaskListModel* m_model;
     QMenu* m_menu;
     QComboBox* m_planBox;
+    QLabel* m_planLabel;
     TaskFilterFlags m_flags;
     QDate m_taskDate;
     QString m_statement;

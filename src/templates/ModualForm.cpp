@@ -24,9 +24,6 @@
 #include <functional>
 
 namespace {
-const QString kNewTemplates = QStringLiteral("New Templates");
-const QString kReviewTemplates = QStringLiteral("Review Templates");
-
 // Lets the window refuse a move of the current node (the save question answered Cancel). A refused
 // node is kept from being selected by the same click as well.
 class GuardedSelectionModel final : public QItemSelectionModel
@@ -138,6 +135,9 @@ void TModualFor::ApplyLanguage()
     for (QToolButton* button : {m_ui->RzToolButtonNew, m_ui->RzToolButtonSave, m_ui->RzToolButtonDel,
                                 m_ui->RzToolButtonAssign, m_ui->RzToolButtonHelp})
         button->setAccessibleName(button->text());
+    m_ui->ToolbarTask->setAccessibleName(lang.text(QStringLiteral("Lang_MODUAL_Caption")));
+    m_ui->RzTreeView1->setAccessibleName(lang.text(QStringLiteral("Lang_MODUAL_Templates")));
+    m_ui->ModualUsed->setAccessibleName(lang.text(QStringLiteral("Lang_MODUAL_Places")));
 }
 
 void TModualFor::showEvent(QShowEvent* event)
@@ -170,8 +170,8 @@ bool TModualFor::BuildTree(const QString& selectKey, int groupKind)
         group->setExpanded(true);
         return group;
     };
-    m_groupNew = addGroup(1, kNewTemplates);
-    m_groupReview = addGroup(2, kReviewTemplates);
+    m_groupNew = addGroup(1, m_context.language.text(QStringLiteral("Lang_MODUAL_GroupNew")));
+    m_groupReview = addGroup(2, m_context.language.text(QStringLiteral("Lang_MODUAL_GroupReview")));
 
     // The templates of the language in effect and the user's own; those shipped for another language stay out.
     QStringList others = m_context.program.languageCodes();

@@ -18,6 +18,9 @@ TModualFormUseT::TModualFormUseT(AppContext& context, QString moduleId, const QS
       m_sink(std::move(sink))
 {
     m_ui->setupUi(this);
+    setWindowTitle(context.language.text(QStringLiteral("Lang_MODUAL_Assign")));
+    m_ui->RzPanel2->setAccessibleName(context.language.text(QStringLiteral("Lang_MODUAL_Template")));
+    m_ui->RzCheckTree1->setAccessibleName(context.language.text(QStringLiteral("Lang_MODUAL_Places")));
     m_ui->RzPanel2->setText(moduleName);
     QFont bold = m_ui->RzPanel2->font();
     bold.setBold(true);

@@ -15,6 +15,37 @@ bool LoadTemplateBody(TDM& dm, const QString& id, RichBodyEdit& editor, QString*
     return found && LoadBody(editor, found->content, error);
 }
 
+QString TemplateForPlace(TDM& dm, const QString& id, const UsePlace& place, const QString& languageCode)
+{
+    TemplateStore store(dm);
+    const std::optional<Template> chosen = store.load(id.trimmed().toLongLong());
+    if (!chosen)
+        return id;
+    // The user's own templates are marked 'self'; those shipped carry the code of their language.
+    const QString language = chosen->language.trimmed();
+    if (language.isEmpty() || language == QLatin1String("self") || language == languageCode)
+        return id;
+    QString forPlace;
+    for (const Template& candidate : store.listFor(languageCode)) {
+        if (candidate.language != languageCode || candidate.group != chosen->group)
+            continue;
+        if (candidate.usePlace == chosen->usePlace)
+            return QString::number(candidate.id);
+        if (forPlace.isEmpty() && candidate.usePlace.split(u',').contains(QLatin1String(place.code)))
+            forPlace = QString::number(candidate.id);
+    }
+    return forPlace.isEmpty() ? id : forPlace;
+}
+
+void LoadPlaceTemplate(TDM& dm, const QString& id, const UsePlace& place, const QString& languageCode,
+                       RichBodyEdit& editor)
+{
+    bool isNumber = false;
+    const qint64 number = id.trimmed().toLongLong(&isNumber);
+    if (!isNumber || number <= 0 || !LoadTemplateBody(dm, TemplateForPlace(dm, id, place, languageCode), editor))
+        editor.clearBody();
+}
+
 QString UsePlaceCaption(const LanguageStrings& language, const UsePlace& place)
 {
     return language.text(QStringLiteral("Lang_Locale_UsePlace_") + QLatin1String(place.code));

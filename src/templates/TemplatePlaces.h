@@ -56,6 +56,17 @@ QString UsePlaceCaption(const LanguageStrings& language, const UsePlace& place);
 /// be read, leaves the editor empty; false then, with the reason in error when the body was unreadable.
 bool LoadTemplateBody(TDM& dm, const QString& id, RichBodyEdit& editor, QString* error = nullptr);
 
+/// The template a new record takes for a place when the settings name id: id itself, unless it is a template
+/// shipped for another language than languageCode; then the one shipped for languageCode of the same kind and
+/// marked for the same places (else for that place), so that a switch of language needs no new choice. id when
+/// there is no such template or the table cannot be read.
+QString TemplateForPlace(TDM& dm, const QString& id, const UsePlace& place, const QString& languageCode);
+
+/// Fills editor from the template the settings name for a place (see TemplateForPlace); empty when they name
+/// none ("0" or no number) or its body cannot be read: a template is only a starting text.
+void LoadPlaceTemplate(TDM& dm, const QString& id, const UsePlace& place, const QString& languageCode,
+                       RichBodyEdit& editor);
+
 /// The places a template is marked for, for display: the leading words and the captions of the stored
 /// codes, joined by the language's separator. Empty when the template has no stored list (never confirmed) or
 /// cannot be read.

@@ -52,6 +52,7 @@ const QString PlanTitle = QStringLiteral("Learn Portuguese");
 bool needsName(QAccessible::Role role)
 {
     switch (role) {
+    case QAccessible::ToolBar:
     case QAccessible::PushButton:
     case QAccessible::CheckBox:
     case QAccessible::RadioButton:
@@ -244,7 +245,8 @@ QWidget* TestAccessibility::build(const QString& window)
     const LanguageStrings& lang = m_run->t.language;
     const std::map<QString, std::function<QWidget*()>> builders{
         {"login", [&] { return new TFormLogin(c); }},
-        {"new user", [&] { return new TFormNewUser(c, m_run->t.folders.dataFolder(), [](const QString&) {}); }},
+        {"new user",
+         [&] { return new TFormNewUser(c, m_run->t.folders.dataFolder(), [](const QString&, const QString&) {}); }},
         {"password", [&] { return new TFormPassword(c); }},
         {"calendar editor",
          [&] {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -109,6 +110,9 @@ void TestBackupCommands::backupThenRestoreFromTheMenu()
     QCOMPARE(taskCount(), saved + 1);
     QCOMPARE(restored.count(), 0);
     QVERIFY(m_t->prompter.messages.last().contains(QLatin1String("\"Ann\"")));
+    // When the backup was made, in the form every window shows a moment.
+    static const QRegularExpression moment(QStringLiteral(R"(\b\d{4}-\d\d-\d\d \d\d:\d\d\b)"));
+    QVERIFY2(moment.match(m_t->prompter.messages.last()).hasMatch(), qPrintable(m_t->prompter.messages.last()));
     QVERIFY(!m_t->prompter.messages.last().contains(QLatin1String("another account")));
 
     m_files << file;

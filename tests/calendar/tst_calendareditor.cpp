@@ -83,8 +83,8 @@ private Q_SLOTS:
     void unreadableBodyKept_data();
     void unreadableBodyKept();
     void unreadableTemplateStartsEmpty();
-    void timeBoxesFollowLocale_data();
-    void timeBoxesFollowLocale();
+    void timeBoxesReadAsCalendar_data();
+    void timeBoxesReadAsCalendar();
     void labelSaved_data();
     void labelSaved();
     void changedOccurrenceKeepsItsRow();
@@ -781,9 +781,9 @@ void TestCalendarEditor::newRecurringItem()
             QCOMPARE(
                 child<QLabel>(editor, "lbRecurrencePattern")->text(),
                 m_run->t.language.code() == "chs"
-                    ? QString::fromUtf16(u"每 2 个月的第二个星期二，自 2024-03-12 起，共 10 次，时间 9:00 至 10:00")
+                    ? QString::fromUtf16(u"每 2 个月的第二个星期二，自 2024-03-12 起，共 10 次，时间 09:00 至 10:00")
                     : QString("Occurs the second Tuesday of every 2 months effective 2024-03-12 for 10 "
-                              "occurrences from 9:00 to 10:00"));
+                              "occurrences from 09:00 to 10:00"));
             QTest::keyClicks(child<QLineEdit>(editor, "teSubject"), "Review");
             click(editor, "ButtonSaveClose");
         });
@@ -1080,17 +1080,18 @@ void TestCalendarEditor::failedSaveKeepsWindowOpen()
     QCOMPARE(bodyOf(id, "TaskContent"), "Series notes");
 }
 
-void TestCalendarEditor::timeBoxesFollowLocale_data()
+void TestCalendarEditor::timeBoxesReadAsCalendar_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("shown");
     QTest::newRow("24-hour clock") << "de_DE"
                                    << "14:30";
+    // The calendar shows 14:30 whatever the locale's clock: the editor reads alike.
     QTest::newRow("12-hour clock") << "en_US"
-                                   << "2:30 PM";
+                                   << "14:30";
 }
 
-void TestCalendarEditor::timeBoxesFollowLocale()
+void TestCalendarEditor::timeBoxesReadAsCalendar()
 {
     QFETCH(QString, locale);
     QFETCH(QString, shown);

@@ -319,18 +319,18 @@ void TestCalendarTexts::descriptions_data()
     const QDateTime nine = at(2024, 3, 5, 9);
     const QDateTime ten = at(2024, 3, 5, 10, 30);
     QTest::newRow("daily") << "FREQ=DAILY" << nine << ten << false << "eng"
-                           << "Occurs every day effective 2024-03-05 from 9:00 to 10:30";
+                           << "Occurs every day effective 2024-03-05 from 09:00 to 10:30";
     QTest::newRow("every 3 days, count") << "FREQ=DAILY;INTERVAL=3;COUNT=4" << nine << ten << false << "eng"
-                                         << "Occurs every 3 days effective 2024-03-05 for 4 occurrences from 9:00 "
+                                         << "Occurs every 3 days effective 2024-03-05 for 4 occurrences from 09:00 "
                                             "to 10:30";
     QTest::newRow("weekly days") << "FREQ=WEEKLY;BYDAY=MO,WE,FR" << at(2024, 3, 4) << at(2024, 3, 5) << true << "eng"
                                  << "Occurs every week on Monday, Wednesday and Friday effective 2024-03-04";
     QTest::newRow("weekly without days") << "FREQ=WEEKLY;INTERVAL=2" << nine << ten << false << "eng"
-                                         << "Occurs every 2 weeks on Tuesday effective 2024-03-05 from 9:00 to 10:30";
+                                         << "Occurs every 2 weeks on Tuesday effective 2024-03-05 from 09:00 to 10:30";
     QTest::newRow("monthly nth until") << "FREQ=MONTHLY;INTERVAL=2;BYDAY=2TU;UNTIL=20241231" << nine << ten << false
                                        << "eng"
                                        << "Occurs the second Tuesday of every 2 months effective 2024-03-05 until "
-                                          "2024-12-31 from 9:00 to 10:30";
+                                          "2024-12-31 from 09:00 to 10:30";
     QTest::newRow("monthly day") << "FREQ=MONTHLY;BYMONTHDAY=15" << at(2024, 3, 15) << at(2024, 3, 16) << true << "eng"
                                  << "Occurs day 15 of every month effective 2024-03-15";
     QTest::newRow("yearly last") << "FREQ=YEARLY;BYDAY=-1FR;BYMONTH=11;COUNT=1" << at(2024, 11, 29) << at(2024, 11, 30)
@@ -339,7 +339,7 @@ void TestCalendarTexts::descriptions_data()
     QTest::newRow("yearly date from start") << "FREQ=YEARLY" << at(2024, 3, 5) << at(2024, 3, 6) << true << "eng"
                                             << "Occurs every year on March 5 effective 2024-03-05";
     QTest::newRow("chinese daily") << "FREQ=DAILY" << nine << ten << false << "chs"
-                                   << QString::fromUtf16(u"每天，自 2024-03-05 起，时间 9:00 至 10:30");
+                                   << QString::fromUtf16(u"每天，自 2024-03-05 起，时间 09:00 至 10:30");
     QTest::newRow("chinese weekly") << "FREQ=WEEKLY;BYDAY=MO,WE;COUNT=6" << at(2024, 3, 4) << at(2024, 3, 5) << true
                                     << "chs" << QString::fromUtf16(u"每周的星期一、星期三，自 2024-03-04 起，共 6 次");
     QTest::newRow("chinese monthly nth") << "FREQ=MONTHLY;INTERVAL=2;BYDAY=2TU" << at(2024, 3, 12) << at(2024, 3, 13)

@@ -369,11 +369,11 @@ void TestReminders::fellDueWhileClosedShowsAtStart()
     m_run->reminders->start();
     QVERIFY(window->isVisible());
     QCOMPARE(listedSubjects(), QStringList{"Yesterday"});
-    QCOMPARE(list()->topLevelItem(0)->text(1), QStringLiteral("2024-03-05 14:00:00"));
+    QCOMPARE(list()->topLevelItem(0)->text(1), QStringLiteral("2024-03-05 14:00"));
     QCOMPARE(list()->topLevelItem(0)->text(2), QStringLiteral("19 hours overdue"));
     QCOMPARE(window->windowTitle(), QStringLiteral("1 Reminder"));
     QCOMPARE(window->findChild<QLabel*>("lbSubject")->text(), QStringLiteral("Yesterday"));
-    QCOMPARE(window->findChild<QLabel*>("lbStart")->text(), QStringLiteral("Start time: 2024-03-05 14:00:00"));
+    QCOMPARE(window->findChild<QLabel*>("lbStart")->text(), QStringLiteral("Start time: 2024-03-05 14:00"));
 
     m_run->setNow(at(2024, 3, 7, 13, 45));
     m_run->reminders->check();
@@ -589,11 +589,13 @@ void TestReminders::dueTexts_data()
     QTest::newRow("just passed") << -59 << "Now";
     QTest::newRow("one minute") << 60 << "Due in 1 minute";
     QTest::newRow("a quarter") << 15 * 60 + 20 << "Due in 15 minutes";
+    QTest::newRow("a quarter, checked a moment late") << 15 * 60 - 1 << "Due in 15 minutes";
     QTest::newRow("an hour") << 60 * 60 << "Due in 1 hour";
     QTest::newRow("hours, rounded down") << 179 * 60 << "Due in 2 hours";
     QTest::newRow("a day") << 24 * 3600 << "Due in 1 day";
     QTest::newRow("two weeks") << 14 * 86400 << "Due in 2 weeks";
     QTest::newRow("overdue minutes") << -5 * 60 << "5 minutes overdue";
+    QTest::newRow("overdue, a moment short") << -5 * 60 + 1 << "5 minutes overdue";
     QTest::newRow("overdue an hour") << -90 * 60 << "1 hour overdue";
     QTest::newRow("overdue days") << -3 * 86400 << "3 days overdue";
 }

@@ -1,5 +1,6 @@
 # The libraries stand on each other in one direction: src/core includes only src/core; the generic controls of
-# src/widgets include only src/widgets and, of the core, the body format, the language strings, the prompter and
+# src/widgets include only src/widgets and, of the core, the body format, the language strings and shown date forms,
+# the prompter and
 # the calendar's item and recurrence types they show. Run as a script by the test it registers.
 if(CMAKE_SCRIPT_MODE_FILE)
     set(upward "")
@@ -17,7 +18,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
         set(upward "${upward}" PARENT_SCOPE)
     endfunction()
     check(core "core/")
-    check(widgets "widgets/|ui_|core/common/BodyFormat[.]h|core/common/Prompter[.]h|core/language/Language[.]h|core/calendar/SchedulerItem[.]h|core/calendar/RecurrencePattern[.]h")
+    check(widgets "widgets/|ui_|core/common/BodyFormat[.]h|core/common/Prompter[.]h|core/language/Language[.]h|core/language/ShownDates[.]h|core/calendar/SchedulerItem[.]h|core/calendar/RecurrencePattern[.]h")
     if(upward)
         list(JOIN upward "\n" text)
         message(FATAL_ERROR "A file includes a layer above it:\n${text}")

@@ -438,7 +438,12 @@ void TestICalExchange::seriesOfAnotherProducer()
     QCOMPARE(set.value(2, 1).toInt(), 2);
     QCOMPARE(set.value(2, 2).toString(), "Weekly, later");
     QCOMPARE(set.value(2, 3).toString(), localText(QDateTime(QDate(2024, 3, 18), QTime(14, 0), QTimeZone::utc())));
-    QCOMPARE(m_summary.notKept.value("VEVENT: RDATE (extra dates of a series)"), 1);
+    // The extra date is left out once, under the name of its property, which reads alike in every language.
+    int rdates = 0;
+    for (auto it = m_summary.notKept.cbegin(); it != m_summary.notKept.cend(); ++it)
+        rdates += it.key().contains(QLatin1String("RDATE")) ? it.value() : 0;
+    QCOMPARE(rdates, 1);
+    QCOMPARE(m_summary.notKept.value("VEVENT: RDATE"), 1);
     QCOMPARE(m_summary.notKept.value("VEVENT: RECURRENCE-ID that is no occurrence of its series"), 1);
 
     // The calendar shows it as a series with the occurrence left out and the moved one in its place.
@@ -583,7 +588,7 @@ void TestICalExchange::exportRange()
     TDM& dm = *m_a.dm;
     addCalendarRow(
         dm, {{"TaskTitle", "Early"}, {"TaskStartDate", at(2024, 1, 10, 9)}, {"TaskEndDate", at(2024, 1, 10, 10)}});
-    addCalendarRow(dm, {{"TaskTitle", "March"}});
+    addCalendarRow(dm, {{"TaskTitle", "March"}, {"OperateTime", at(2000, 1, 1)}});
     addCalendarRow(dm, {{"TaskTitle", "Series"},
                         {"EventType", 1},
                         {"RepeatStr", "FREQ=MONTHLY;COUNT=3"},
@@ -596,14 +601,23 @@ void TestICalExchange::exportRange()
     const QString path = m_files.filePath("range.ics");
     QString error;
     ICalExport exporter(dm);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
     QCOMPARE(exporter.write(path, {ICalResources::Calendar | ICalResources::Tasks | ICalResources::Plans, from, to}, {},
                             &error),
              ICalOutcome::Done);
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     const QByteArray text = TestFolders::readFile(path);
     QStringList got;
     for (const QByteArray& line : text.split('\n')) {
         if (line.startsWith("SUMMARY:"))
             got.append(QString::fromUtf8(line.mid(8)).trimmed());
+        // Every component says when the file was written.
+        if (line.startsWith("DTSTAMP:")) {
+            QDateTime stamp = QDateTime::fromString(QString::fromLatin1(line.mid(8).trimmed()),
+                                                    QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+            stamp.setTimeZone(QTimeZone::utc());
+            QVERIFY2(stamp >= before && stamp <= after, line.constData());
+        }
     }
     QCOMPARE(got, titles);
     QCOMPARE(exporter.written(), titles.size());

@@ -137,7 +137,7 @@ void TestAbout::captions()
 
     QCOMPARE(form.windowTitle(), caption);
     QCOMPARE(labelText(form, "Labelhint1"), QStringLiteral("Daycairn"));
-    QCOMPARE(labelText(form, "version"), QStringLiteral("Daycairn1.20 .002"));
+    QCOMPARE(labelText(form, "version"), QStringLiteral("Daycairn 1.20.002"));
     QCOMPARE(labelText(form, "Homepage"), homepage + QStringLiteral(" https://example.invalid"));
     QCOMPARE(labelText(form, "email"), email + QStringLiteral(" support@example.invalid"));
     QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("RzButtonCancel"))->text(), close);

@@ -9,14 +9,21 @@
 #include "mainwindow/HelpForm.h"
 #include "shared/PublicFunc.h"
 #include "tasks/TaskFormMod.h"
+#include "widgets/palette/PaletteColors.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHelpEngineCore>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextTable>
 #include <QToolButton>
 #include <QtTest>
 
@@ -65,6 +72,15 @@ const QStringList kChineseTitles{
     QStringLiteral("任务列表"),          QStringLiteral("任务编辑窗口"), QStringLiteral("计划列表"),
     QStringLiteral("计划编辑窗口"),      QStringLiteral("模板"),         QStringLiteral("选项"),
 };
+/// A caption as the help quotes it: without its access key, a closing ellipsis or colon.
+QString bareCaption(QString text)
+{
+    static const QRegularExpression accessKey(QStringLiteral(R"(\(&[A-Za-z0-9]\))"));
+    static const QRegularExpression ending(QStringLiteral(R"((\.\.\.|…|:|：)\s*$)"));
+    text.remove(accessKey);
+    text.remove(u'&');
+    return text.trimmed().remove(ending).trimmed();
+}
 } // namespace
 
 class TestHelp : public QObject
@@ -80,6 +96,10 @@ private Q_SLOTS:
     void navigation();
     void searchAndClose();
     void usableOverModalEditor();
+    void pagesReadInEitherPalette_data();
+    void pagesReadInEitherPalette();
+    void captionsAreThoseOfTheLanguageFile_data();
+    void captionsAreThoseOfTheLanguageFile();
 };
 
 void TestHelp::topicOpensItsPage_data()
@@ -330,6 +350,91 @@ void TestHelp::usableOverModalEditor()
     });
     editor.exec();
     QVERIFY(checked);
+}
+
+void TestHelp::pagesReadInEitherPalette_data()
+{
+    QTest::addColumn<QString>("languageCode");
+    QTest::addColumn<bool>("dark");
+    for (const char* code : {"eng", "chs"}) {
+        QTest::addRow("%s light", code) << QString::fromLatin1(code) << false;
+        QTest::addRow("%s dark", code) << QString::fromLatin1(code) << true;
+    }
+}
+
+void TestHelp::pagesReadInEitherPalette()
+{
+    QFETCH(QString, languageCode);
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(PaletteColors::darkPalette());
+    const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
+    HelpFixture f(languageCode);
+    for (const QString& page : HelpTopic::allPages()) {
+        f.pf.OpenHelpPage(page);
+        const QPalette palette = f.browser()->palette();
+        // Every run of text against what lies under it: its own fill, its paragraph's, its table cell's, or the page.
+        for (QTextBlock block = f.browser()->document()->begin(); block.isValid(); block = block.next()) {
+            QColor under = palette.color(QPalette::Base);
+            const QTextCursor at(block);
+            if (const QTextTable* table = at.currentTable()) {
+                const QBrush cell = table->cellAt(at).format().background();
+                if (cell.style() != Qt::NoBrush)
+                    under = cell.color();
+            }
+            if (block.blockFormat().background().style() != Qt::NoBrush)
+                under = block.blockFormat().background().color();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                const QColor back = format.background().style() != Qt::NoBrush ? format.background().color() : under;
+                const QColor text = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                               : palette.color(QPalette::Text);
+                QVERIFY2(PaletteColors::contrastRatio(text, back) >= 4.5,
+                         qPrintable(page + QStringLiteral(": ") + it.fragment().text()));
+            }
+        }
+    }
+}
+
+void TestHelp::captionsAreThoseOfTheLanguageFile_data()
+{
+    QTest::addColumn<QString>("languageCode");
+    QTest::newRow("eng") << "eng";
+    QTest::newRow("chs") << "chs";
+}
+
+void TestHelp::captionsAreThoseOfTheLanguageFile()
+{
+    QFETCH(QString, languageCode);
+    HelpFixture f(languageCode);
+    QSet<QString> captions;
+    for (const LanguageKey& key : LanguageStrings::keys())
+        captions.insert(bareCaption(f.language.text(QLatin1String(key.key))));
+    // Each page marks the captions it quotes; every one must read as the program shows it now.
+    QTemporaryDir folder;
+    QHelpEngineCore engine(folder.filePath(QStringLiteral("check.qhc")));
+    engine.setReadOnly(false);
+    QVERIFY(engine.setupData());
+    const QString file = f.helpFile(languageCode);
+    QVERIFY(engine.registerDocumentation(file));
+    const QString space = QHelpEngineCore::namespaceName(file);
+    static const QRegularExpression quoted(QStringLiteral(R"(<span class="ui">(.*?)</span>)"));
+    QHash<QString, QUrl> urls;
+    for (const QUrl& url : engine.files(space, QString(), QStringLiteral("htm")))
+        urls.insert(url.fileName(), url);
+    for (const QString& page : HelpTopic::allPages()) {
+        const QString html = QString::fromUtf8(engine.fileData(urls.value(page)));
+        QVERIFY2(!html.isEmpty(), qPrintable(page));
+        int count = 0;
+        for (auto match = quoted.globalMatch(html); match.hasNext(); ++count) {
+            const QString caption =
+                bareCaption(match.next().captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+            QVERIFY2(captions.contains(caption), qPrintable(page + QStringLiteral(": ") + caption));
+        }
+        // A page of a window names its controls.
+        QVERIFY2(count >= 10, qPrintable(page));
+    }
 }
 
 QTEST_MAIN(TestHelp)

@@ -269,6 +269,9 @@ void TestKeyboard::menusHaveDistinctAccessKeys()
         check(action->menu()->actions(), true);
     if (language == QLatin1String("chs"))
         QVERIFY(m_form->findChild<QMenu*>(QStringLiteral("N1File"))->title().endsWith(u')'));
+    // Exit keeps the key it has in every program, whatever the File menu holds before it.
+    QCOMPARE(QKeySequence::mnemonic(m_form->findChild<QAction*>(QStringLiteral("CloseApp"))->text()),
+             QKeySequence(Qt::ALT | Qt::Key_X));
 }
 
 void TestKeyboard::listKeys_data()

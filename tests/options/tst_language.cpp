@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "core/language/ShownDates.h"
 
 #include "core/language/Language.h"
+#include "core/storage/DateText.h"
 #include "core/storage/IniFile.h"
 #include "core/storage/ProgramSettings.h"
+#include "options/ProgramLanguage.h"
 
 #include <QtTest>
 
@@ -17,6 +20,8 @@ private Q_SLOTS:
     void shippedLanguages();
     void fallbackAndPartialFiles();
     void derivedCaptionLists();
+    void datesInTheLanguagesOrder_data();
+    void datesInTheLanguagesOrder();
 
 private:
     void setLanguage(const QByteArray& code);
@@ -40,7 +45,7 @@ void TestLanguage::builtInTextsBeforeLoad()
     QCOMPARE(strings.code(), QStringLiteral("chs"));
     QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Passowrd")), QStringLiteral("Change Password..."));
     QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Plan Kind"));
-    QCOMPARE(LanguageStrings::keys().size(), size_t(762));
+    QCOMPARE(LanguageStrings::keys().size(), size_t(783));
 }
 
 void TestLanguage::shippedLanguages_data()
@@ -135,6 +140,35 @@ void TestLanguage::derivedCaptionLists()
     QCOMPARE(task[11], QStringLiteral("Postponed"));
     QCOMPARE(task[12], QStringLiteral("Priority"));
     QCOMPARE(task[15], QStringLiteral("Urgent"));
+}
+
+void TestLanguage::datesInTheLanguagesOrder_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("monthYear");
+    QTest::addColumn<QString>("dayMonth");
+    QTest::addColumn<QString>("weekdayDayMonth");
+    QTest::addColumn<QString>("longDate");
+    QTest::newRow("chs") << "chs" << QStringLiteral("2026年11月") << QStringLiteral("11月30日")
+                         << QStringLiteral("11月30日 周一") << QStringLiteral("2026年11月30日");
+    QTest::newRow("eng") << "eng"
+                         << "November 2026"
+                         << "30 Nov"
+                         << "Mon 30 Nov"
+                         << "30 November 2026";
+}
+
+void TestLanguage::datesInTheLanguagesOrder()
+{
+    QFETCH(QString, code);
+    const QLocale locale = ProgramLanguage::locale(code);
+    const QDate day(2026, 11, 30);
+    QTEST(ShownDates::monthYear(locale, day), "monthYear");
+    QTEST(ShownDates::dayMonth(locale, day), "dayMonth");
+    QTEST(ShownDates::weekdayDayMonth(locale, day), "weekdayDayMonth");
+    QTEST(ShownDates::longDate(locale, day), "longDate");
+    // Times and moments read alike in every language, on the 24-hour clock the calendar shows.
+    QCOMPARE(ShownDates::shownDateTime(QDateTime(day, QTime(5, 44))), QStringLiteral("2026-11-30 05:44"));
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

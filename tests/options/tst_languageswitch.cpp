@@ -10,12 +10,16 @@
 #include "mainwindow/Main.h"
 #include "options/ConfigForm.h"
 #include "options/ProgramLanguage.h"
+#include "templates/ModualForm.h"
+#include "templates/ModualFormUse.h"
 #include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/scheduler/SchedulerGoToDateDialog.h"
+#include "widgets/scheduler/SchedulerRecurrenceDialog.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -25,8 +29,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -238,6 +244,22 @@ void TestLanguageSwitch::oneLanguageEverywhere()
     SchedulerGoToDateDialog goTo;
     goTo.show();
     expectNoForeignText(goTo, chinese);
+    // The recurrence dialog, yearly (month and week lists shown), then daily.
+    SchedulerRecurrenceDialog recurrence;
+    recurrence.setRecurrence(QStringLiteral("FREQ=YEARLY;BYMONTH=12;BYDAY=FR;BYSETPOS=3"), item.start, item.finish,
+                             false);
+    recurrence.show();
+    expectNoForeignText(recurrence, chinese);
+    recurrence.findChild<QRadioButton*>(QStringLiteral("rbDaily"))->setChecked(true);
+    expectNoForeignText(recurrence, chinese);
+    // The template manager's groups and the window that assigns a template its places.
+    TModualFor templates(m_t->context);
+    templates.show();
+    expectNoForeignText(templates, chinese);
+    TModualFormUseT places(m_t->context, QStringLiteral("1"),
+                           chinese ? QStringLiteral("会议记录") : QStringLiteral("Notes"), [](const QString&) {});
+    places.show();
+    expectNoForeignText(places, chinese);
     TConfigFor options(m_t->context);
     options.show();
     expectNoForeignText(options, chinese);
@@ -253,6 +275,7 @@ void TestLanguageSwitch::optionsTakeEffectWithoutRestart()
 {
     useLanguage(QStringLiteral("eng"));
     showForm();
+    m_form->CreateTaskList();
     SchedulerView* view = m_form->calendarFrame()->scheduler();
     QCOMPARE(view->workStart(), QTime(8, 0));
     auto* navigator = m_form->findChild<DateNavigator*>(QStringLiteral("CalCal"));
@@ -286,6 +309,17 @@ void TestLanguageSwitch::optionsTakeEffectWithoutRestart()
              qPrintable(options->text()));
     QCOMPARE(navigator->locale().language(), QLocale::Chinese);
     expectNoForeignText(*m_form, true);
+    expectNoForeignText(*m_form->findChild<QMenu*>(QStringLiteral("N1File")), true);
+    // The task list made in English, and the navigators of the other pages: Monday first, the day they hold
+    // marked.
+    m_form->SelectModulePage(QStringLiteral("NavPageTask"));
+    expectNoForeignText(*m_form, true);
+    for (const char* name : {"CalTask", "CalPlan"}) {
+        auto* calendar = m_form->findChild<QCalendarWidget*>(QLatin1String(name));
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QCOMPARE(days->currentIndex().data().toInt(), calendar->selectedDate().day());
+    }
     QVERIFY(m_t->prompter.messages.isEmpty());
 }
 

@@ -1,3 +1,7 @@
+#include "TestSupport.h"
+
+#include "core/common/BodyFormat.h"
+#include "core/storage/ProgramSettings.h"
 #include "widgets/datenavigator/DateNavigator.h"
 #include "widgets/groupgrid/GroupGridView.h"
 #include "widgets/palette/PaletteColors.h"
@@ -5,9 +9,12 @@
 #include "widgets/scheduler/SchedulerView.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -108,6 +115,7 @@ private Q_SLOTS:
     void navigatorAndListDrawDark();
     void bodyTextReadsOnItsBackground_data();
     void bodyTextReadsOnItsBackground();
+    void shippedTemplatesReadInEitherPalette();
 
 private:
     QPalette m_light;
@@ -260,6 +268,42 @@ void TestDarkPalette::bodyTextReadsOnItsBackground()
     QVERIFY2(contrast >= Readable, qPrintable(QString::number(contrast)));
     // The body's own colour stays as it was.
     QCOMPARE(body.backgroundColor(), background);
+}
+
+void TestDarkPalette::shippedTemplatesReadInEitherPalette()
+{
+    // The headings of the shipped templates carry a colour of their own: large text that must read on the body
+    // of a light palette and of a dark one.
+    constexpr qreal ReadableLarge = 3;
+    const QColor light = m_light.color(QPalette::Base);
+    const QColor dark = PaletteColors::darkPalette().color(QPalette::Base);
+    const TestFolders folders;
+    int coloured = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
+        db.setDatabaseName(ProgramSettings(folders.programFolder()).templateDatabasePath());
+        QVERIFY(db.open());
+        QSqlQuery rows(QStringLiteral("SELECT ModuleName, ModuleContent FROM TModule"), db);
+        while (rows.next()) {
+            BodyDocument body;
+            BodyFormat::prepare(body);
+            QVERIFY(BodyFormat::fromBytes(body, rows.value(1).toByteArray()));
+            for (QTextBlock block = body.begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    if (!format.hasProperty(QTextFormat::ForegroundBrush))
+                        continue;
+                    const QColor colour = format.foreground().color();
+                    ++coloured;
+                    QVERIFY2(PaletteColors::contrastRatio(colour, light) >= ReadableLarge &&
+                                 PaletteColors::contrastRatio(colour, dark) >= ReadableLarge,
+                             qPrintable(rows.value(0).toString() + QLatin1Char(' ') + colour.name()));
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
+    QVERIFY(coloured > 0);
 }
 
 QTEST_MAIN(TestDarkPalette)

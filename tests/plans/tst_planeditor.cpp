@@ -93,26 +93,26 @@ void TestPlanEditor::newPlanOfEachKind_data()
     QTest::newRow("year") << 2 << QDate(2024, 3, 6)
                           << QByteArray("Plan_YearModuleContentModuleUsed=6\nPlan_YearModuleZJModuleUsed=7\n"
                                         "Plan_LifeModuleContentModuleUsed=3\n")
-                          << "Year Plan:2024" << QVariant("2024-01-01 00:00:00") << QVariant("2024-12-31 00:00:00")
+                          << "Year Plan: 2024" << QVariant("2024-01-01 00:00:00") << QVariant("2024-12-31 00:00:00")
                           << QList<int>{6, 0, 7};
     QTest::newRow("quarter, ids that name no template")
         << 3 << QDate(2024, 2, 15)
         << QByteArray("Plan_QuaterModuleContentModuleUsed=abc\nPlan_QuaterModuleContent2ModuleUsed=-1\n"
                       "Plan_QuaterModuleZJModuleUsed=999\n")
-        << "Quarter Plan: (2024-01-01----2024-03-31)" << QVariant("2024-01-01 00:00:00")
+        << "Quarter Plan: 2024-01-01 \u2013 2024-03-31" << QVariant("2024-01-01 00:00:00")
         << QVariant("2024-03-31 00:00:00") << QList<int>{0, 0, 0};
     QTest::newRow("month of leap February")
-        << 4 << QDate(2024, 2, 10) << QByteArray() << "Month Plan:2024-02" << QVariant("2024-02-01 00:00:00")
-        << QVariant("2024-02-29 00:00:00") << QList<int>{0, 0, 0};
+        << 4 << QDate(2024, 2, 10) << QByteArray() << "Month Plan: 2024-02" << QVariant("2024-02-01 00:00:00")
+        << QVariant("2024-02-29 00:00:00") << QList<int>{0, 0, 7}; // the summary template of a new account
     QTest::newRow("week of a Sunday") << 5 << QDate(2024, 3, 31)
                                       << QByteArray(
                                              "Plan_WeekModualContentModuleUsed=3\nPlan_WeekModualContent2ModuleUsed=4\n"
                                              "Plan_WeekModualZJModuleUsed=7\n")
-                                      << "Week Plan: (2024-03-25----2024-03-31)" << QVariant("2024-03-25 00:00:00")
+                                      << "Week Plan: 2024-03-25 \u2013 2024-03-31" << QVariant("2024-03-25 00:00:00")
                                       << QVariant("2024-03-31 00:00:00") << QList<int>{3, 4, 7};
     QTest::newRow("day") << 6 << QDate(2024, 3, 6) << QByteArray("Plan_DayModualContentModuleUsed=3\n")
-                         << "Day Plan:2024-03-06" << QVariant("2024-03-06 00:00:00") << QVariant("2024-03-06 00:00:00")
-                         << QList<int>{3, 0, 0};
+                         << "Day Plan: 2024-03-06" << QVariant("2024-03-06 00:00:00") << QVariant("2024-03-06 00:00:00")
+                         << QList<int>{3, 0, 7};
 }
 
 void TestPlanEditor::newPlanOfEachKind()
@@ -180,11 +180,11 @@ void TestPlanEditor::openedPlanMovedToAnotherMonth()
     QVERIFY(editor);
     QCOMPARE(control<QLineEdit>(*editor, "PlanTitle")->text(), QStringLiteral("March"));
     QCOMPARE(control<QComboBox>(*editor, "PlanStatus")->currentIndex(), 2);
-    QCOMPARE(control<QLineEdit>(*editor, "PlanTimeDis")->text(), QStringLiteral("Month Plan:2024-03"));
+    QCOMPARE(control<QLineEdit>(*editor, "PlanTimeDis")->text(), QStringLiteral("Month Plan: 2024-03"));
     QVERIFY(!editor->isModified());
 
     control<QDateEdit>(*editor, "PlanDatetimePick")->setDate(QDate(2024, 5, 17));
-    QCOMPARE(control<QLineEdit>(*editor, "PlanTimeDis")->text(), QStringLiteral("Month Plan:2024-05"));
+    QCOMPARE(control<QLineEdit>(*editor, "PlanTimeDis")->text(), QStringLiteral("Month Plan: 2024-05"));
     QVERIFY(editor->isModified());
     QTest::mouseClick(control<QToolButton>(*editor, "ButtonSave"), Qt::LeftButton);
     QVERIFY(editor->isVisible());
@@ -376,20 +376,20 @@ void TestPlanEditor::oddRowsOpenAndSave_data()
     const QVariant null(QMetaType(QMetaType::QString));
     QTest::newRow("quotes and SQL in the title")
         << QVariant(2) << QVariant("0") << QVariant("2024-06-01 00:00:00")
-        << "O'Brien's \"plan\"'); DROP TABLE TPlan; --" << 0 << "Year Plan:2024"
+        << "O'Brien's \"plan\"'); DROP TABLE TPlan; --" << 0 << "Year Plan: 2024"
         << "0";
     QTest::newRow("right-to-left title") << QVariant(6) << QVariant("3") << QVariant("2024-06-01 00:00:00")
                                          << QString::fromUtf8("خطة اليوم ‏שלום") << 3
-                                         << "Day Plan:2024-06-01"
+                                         << "Day Plan: 2024-06-01"
                                          << "3";
     QTest::newRow("very long title") << QVariant(4) << QVariant("1") << QVariant("2024-06-01 00:00:00")
-                                     << QString(5000, u'x') << 1 << "Month Plan:2024-06"
+                                     << QString(5000, u'x') << 1 << "Month Plan: 2024-06"
                                      << "1";
     QTest::newRow("state outside 0 to 3 is kept")
-        << QVariant(2) << QVariant("7") << QVariant("2024-06-01 00:00:00") << "Odd state" << -1 << "Year Plan:2024"
+        << QVariant(2) << QVariant("7") << QVariant("2024-06-01 00:00:00") << "Odd state" << -1 << "Year Plan: 2024"
         << "7";
     QTest::newRow("no plan time: today") << QVariant(4) << QVariant("1") << null << "No date" << 1
-                                         << "Month Plan:2024-03"
+                                         << "Month Plan: 2024-03"
                                          << "1";
     QTest::newRow("kind outside 1 to 6") << QVariant(9) << QVariant("1") << QVariant("2024-06-01 00:00:00")
                                          << "Odd kind" << 1 << ""

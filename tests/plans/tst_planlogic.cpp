@@ -27,47 +27,47 @@ void TestPlanLogic::periods_data()
     QTest::newRow("year") << 2 << QDate(2024, 5, 5) << "Year Plan"
                           << "2024-01-01"
                           << "2024-12-31"
-                          << "Year Plan:2024";
+                          << "Year Plan: 2024";
     QTest::newRow("quarter 15 Feb") << 3 << QDate(2024, 2, 15) << "Quarter Plan"
                                     << "2024-01-01"
                                     << "2024-03-31"
-                                    << "Quarter Plan: (2024-01-01----2024-03-31)";
+                                    << "Quarter Plan: 2024-01-01 \u2013 2024-03-31";
     QTest::newRow("quarter 5 May") << 3 << QDate(2024, 5, 5) << "Q"
                                    << "2024-04-01"
                                    << "2024-06-30"
-                                   << "Q: (2024-04-01----2024-06-30)";
+                                   << "Q: 2024-04-01 \u2013 2024-06-30";
     QTest::newRow("quarter 30 Sep") << 3 << QDate(2023, 9, 30) << "Q"
                                     << "2023-07-01"
                                     << "2023-09-30"
-                                    << "Q: (2023-07-01----2023-09-30)";
+                                    << "Q: 2023-07-01 \u2013 2023-09-30";
     QTest::newRow("quarter 1 Oct") << 3 << QDate(2024, 10, 1) << "Q"
                                    << "2024-10-01"
                                    << "2024-12-31"
-                                   << "Q: (2024-10-01----2024-12-31)";
+                                   << "Q: 2024-10-01 \u2013 2024-12-31";
     QTest::newRow("month leap February") << 4 << QDate(2024, 2, 10) << "Month Plan"
                                          << "2024-02-01"
                                          << "2024-02-29"
-                                         << "Month Plan:2024-02";
+                                         << "Month Plan: 2024-02";
     QTest::newRow("month common February") << 4 << QDate(2023, 2, 10) << "M"
                                            << "2023-02-01"
                                            << "2023-02-28"
-                                           << "M:2023-02";
+                                           << "M: 2023-02";
     QTest::newRow("week of a Sunday") << 5 << QDate(2024, 3, 31) << "Week Plan"
                                       << "2024-03-25"
                                       << "2024-03-31"
-                                      << "Week Plan: (2024-03-25----2024-03-31)";
+                                      << "Week Plan: 2024-03-25 \u2013 2024-03-31";
     QTest::newRow("week of a Monday") << 5 << QDate(2024, 3, 25) << "W"
                                       << "2024-03-25"
                                       << "2024-03-31"
-                                      << "W: (2024-03-25----2024-03-31)";
+                                      << "W: 2024-03-25 \u2013 2024-03-31";
     QTest::newRow("week over new year") << 5 << QDate(2025, 1, 1) << "W"
                                         << "2024-12-30"
                                         << "2025-01-05"
-                                        << "W: (2024-12-30----2025-01-05)";
+                                        << "W: 2024-12-30 \u2013 2025-01-05";
     QTest::newRow("day") << 6 << QDate(2024, 2, 29) << "Day Plan"
                          << "2024-02-29"
                          << "2024-02-29"
-                         << "Day Plan:2024-02-29";
+                         << "Day Plan: 2024-02-29";
     QTest::newRow("life") << 1 << QDate(2024, 3, 6) << "Life Plan" << QString() << QString() << "Life Plan";
     QTest::newRow("life without date") << 1 << QDate() << "Life Plan" << QString() << QString() << "Life Plan";
     QTest::newRow("no kind yet") << 0 << QDate(2024, 3, 6) << QString() << QString() << QString() << QString();

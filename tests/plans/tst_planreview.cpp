@@ -34,6 +34,7 @@ private Q_SLOTS:
     void loginNoticeAsksOnce();
     void menuListsPlansWithOpenTasks();
     void periodPageToPdf();
+    void periodPageHeadsOnlyCaptions();
 
 private:
     qint64 addTask(const QString& title, const QString& status, const QString& start, const QString& end);
@@ -378,6 +379,23 @@ void TestPlanReview::periodPageToPdf()
     const QString printed = QString::fromUtf8(convert.readAllStandardOutput());
     for (const char* expected : {"Spring cleaning", "Sort the boxes", "Attic week", "Skip lorry"})
         QVERIFY2(printed.contains(QLatin1String(expected)), expected);
+}
+
+void TestPlanReview::periodPageHeadsOnlyCaptions()
+{
+    // A plan with nothing linked: each list says so in plain text under its heading.
+    const qint64 plan = addPeriodPlan(PlanKind::Day, QDate(2024, 3, 4), QStringLiteral("Quiet day"));
+    TPlanPageForm form(m_run->t.context, plan);
+    QVERIFY(form.hasPage());
+    int empty = 0;
+    for (QTextBlock block = form.document().begin(); block.isValid(); block = block.next()) {
+        if (block.text() != QLatin1String("None."))
+            continue;
+        ++empty;
+        QCOMPARE(block.blockFormat().headingLevel(), 0);
+        QVERIFY(block.begin().fragment().charFormat().fontWeight() <= QFont::Normal);
+    }
+    QVERIFY(empty > 0);
 }
 
 QTEST_MAIN(TestPlanReview)

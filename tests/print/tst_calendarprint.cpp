@@ -3,6 +3,7 @@
 #include "calendar/CalendarPrintDialog.h"
 #include "core/calendar/CalendarPrinter.h"
 #include "core/calendar/CalendarStore.h"
+#include "widgets/scheduler/SchedulerLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -63,6 +65,9 @@ private Q_SLOTS:
     void dialogRequest_data();
     void dialogRequest();
     void menuHoldsCommands();
+    void printStartsFromTheView_data();
+    void printStartsFromTheView();
+    void monthPagesKeepAMargin();
 
 private:
     QString printed(const CalendarPrintRequest& request);
@@ -272,7 +277,7 @@ void TestCalendarPrint::menuHoldsCommands()
 {
     QMenu menu;
     QAction* exit = menu.addAction(QStringLiteral("Exit"));
-    CalendarPrintCommands commands(m_t->context, *m_store, {[] { return QDate(2024, 3, 6); }, {}}, menu, exit,
+    CalendarPrintCommands commands(m_t->context, *m_store, {[] { return QDate(2024, 3, 6); }, {}, {}}, menu, exit,
                                    m_window.get());
     const QList<QAction*> actions = menu.actions();
     QCOMPARE(actions.size(), 4);
@@ -286,6 +291,75 @@ void TestCalendarPrint::menuHoldsCommands()
     QCOMPARE(start.last, QDate(2024, 3, 12));
     QCOMPARE(start.workDays, (QSet<int>{1, 2, 3, 4, 5}));
     QCOMPARE(start.dayStart, QTime(8, 0));
+}
+
+void TestCalendarPrint::printStartsFromTheView_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    const QDate day(2024, 3, 6);
+    QTest::newRow("day") << int(SchedulerViewKind::Day) << int(CalendarPrintStyle::Day) << day << day;
+    QTest::newRow("work week") << int(SchedulerViewKind::WorkWeek) << int(CalendarPrintStyle::WorkWeek) << day
+                               << day.addDays(6);
+    QTest::newRow("week") << int(SchedulerViewKind::Week) << int(CalendarPrintStyle::Week) << day << day.addDays(6);
+    QTest::newRow("time grid") << int(SchedulerViewKind::TimeGrid) << int(CalendarPrintStyle::Week) << day
+                               << day.addDays(6);
+    QTest::newRow("month") << int(SchedulerViewKind::Month) << int(CalendarPrintStyle::Month) << QDate(2024, 3, 1)
+                           << QDate(2024, 3, 31);
+    QTest::newRow("year") << int(SchedulerViewKind::Year) << int(CalendarPrintStyle::Month) << QDate(2024, 3, 1)
+                          << QDate(2024, 3, 31);
+}
+
+void TestCalendarPrint::printStartsFromTheView()
+{
+    QFETCH(int, view);
+    QMenu menu;
+    CalendarPrintCommands commands(m_t->context, *m_store,
+                                   {[] { return QDate(2024, 3, 6); }, {}, [view] { return SchedulerViewKind(view); }},
+                                   menu, nullptr, m_window.get());
+    const CalendarPrintRequest start = commands.startRequest();
+    QTEST(int(start.style), "style");
+    QTEST(start.first, "first");
+    QTEST(start.last, "last");
+    // The dialog opens on that style, its whole title shown.
+    CalendarPrintDialog dialog(m_t->language, start, m_window.get());
+    QTEST(dialog.findChild<QComboBox*>(QStringLiteral("PrintStyleCombo"))->currentIndex(), "style");
+    QVERIFY(dialog.minimumWidth() > dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()));
+}
+
+void TestCalendarPrint::monthPagesKeepAMargin()
+{
+    // A printer set up with the narrow margins of many desktop printers still gets a margin of paper.
+    QMenu menu;
+    CalendarPrintCommands commands(m_t->context, *m_store, {}, menu, nullptr, m_window.get());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = m_out->filePath(QStringLiteral("month.pdf"));
+    printer.setOutputFileName(path);
+    printer.setPageMargins(QMarginsF(3.5, 3.5, 3.5, 3.5), QPageLayout::Millimeter);
+    CalendarPrintRequest request;
+    request.style = CalendarPrintStyle::Month;
+    request.first = QDate(2024, 3, 1);
+    request.last = QDate(2024, 3, 31);
+    QVERIFY(commands.printTo(printer, request));
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(30000));
+    const QString boxes = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral(R"re(<page width="([\d.]+)")re"));
+    static const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)")re"));
+    const qreal width = page.match(boxes).captured(1).toDouble();
+    QVERIFY(width > 0);
+    const qreal margin = 10 / 25.4 * 72; // points
+    int words = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext(); ++words) {
+        const QRegularExpressionMatch found = it.next();
+        QVERIFY2(found.captured(1).toDouble() >= margin && found.captured(2).toDouble() <= width - margin,
+                 qPrintable(found.captured(0)));
+    }
+    QVERIFY(words > 0);
 }
 
 QTEST_MAIN(TestCalendarPrint)

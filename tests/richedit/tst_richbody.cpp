@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextFrame>
 #include <functional>
 #include <memory>
@@ -113,6 +114,9 @@ private Q_SLOTS:
 
     void bodyUnchangedSinceLoadIsNotRewritten_data();
     void bodyUnchangedSinceLoadIsNotRewritten();
+
+    void templateHintGivesWayToTheFirstKey_data();
+    void templateHintGivesWayToTheFirstKey();
 
 private:
     void roundTrip(RichBodyEdit& from, RichBodyEdit& to);
@@ -638,6 +642,44 @@ void TestRichBody::bodyUnchangedSinceLoadIsNotRewritten()
         QVERIFY(!body.holdsUnreadableBody());
         QVERIFY(body.placeholderText().isEmpty());
     }
+}
+
+void TestRichBody::templateHintGivesWayToTheFirstKey_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("typing replaces it") << "Budget"
+                                        << "Budget";
+    QTest::newRow("Backspace takes it away") << "\b"
+                                             << "";
+}
+
+void TestRichBody::templateHintGivesWayToTheFirstKey()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    // A template as stored: its hint survives the trip to the database and back.
+    BodyDocument source;
+    BodyFormat::prepare(source);
+    source.setHtml(QStringLiteral("<p>Goal</p><p><a name=\"prompt\"><i>Say why we meet</i></a></p><p>Notes</p>"));
+    RichBodyEdit edit;
+    QVERIFY(BodyFormat::fromBytes(*edit.document(), BodyFormat::toBytes(source)));
+    QTextCursor cursor(edit.document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 4); // clicked inside the hint
+    edit.setTextCursor(cursor);
+    if (typed == QLatin1String("\b"))
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(&edit, typed);
+    const QTextBlock block = edit.document()->findBlockByNumber(1);
+    QCOMPARE(block.text(), left);
+    if (!left.isEmpty())
+        QVERIFY(!block.begin().fragment().charFormat().fontItalic());
+    QCOMPARE(edit.document()->findBlockByNumber(0).text(), QStringLiteral("Goal"));
+    QCOMPARE(edit.document()->findBlockByNumber(2).text(), QStringLiteral("Notes"));
+    // Text of the user's own is typed into as always.
+    QTest::keyClicks(&edit, QStringLiteral("!"));
+    QCOMPARE(edit.document()->findBlockByNumber(1).text(), left + QLatin1Char('!'));
 }
 
 QTEST_MAIN(TestRichBody)

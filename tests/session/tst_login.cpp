@@ -30,8 +30,8 @@ private Q_SLOTS:
     void cleanup();
 
     void firstStartWithoutSettingsFile();
-    void newAccountOpensByItselfThenLogin_data();
-    void newAccountOpensByItselfThenLogin();
+    void newAccountOpensWithoutItsPasswordAgain_data();
+    void newAccountOpensWithoutItsPasswordAgain();
     void wrongPasswordIsRefused_data();
     void wrongPasswordIsRefused();
     void storedFormsAreUpgraded_data();
@@ -126,7 +126,7 @@ void TestLogin::firstStartWithoutSettingsFile()
     QVERIFY(login().isVisible());
 }
 
-void TestLogin::newAccountOpensByItselfThenLogin_data()
+void TestLogin::newAccountOpensWithoutItsPasswordAgain_data()
 {
     QTest::addColumn<QString>("subfolder");
     QTest::addColumn<QString>("typedName");
@@ -146,7 +146,7 @@ void TestLogin::newAccountOpensByItselfThenLogin_data()
         << QStringLiteral("O'Brien \"Bob\" 100%_") << QStringLiteral("p'w\"%ä密");
 }
 
-void TestLogin::newAccountOpensByItselfThenLogin()
+void TestLogin::newAccountOpensWithoutItsPasswordAgain()
 {
     QFETCH(QString, subfolder);
     QFETCH(QString, typedName);
@@ -167,7 +167,8 @@ void TestLogin::newAccountOpensByItselfThenLogin()
     QTRY_VERIFY(*answered);
     QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
 
-    QCOMPARE(m_t->prompter.messages, QStringList());
+    // The account made is reported, and opens without its password asked again.
+    QCOMPARE(m_t->prompter.messages.size(), 1);
     QCOMPARE(child<QComboBox>("CBDataFolder")->currentText(), folder);
     QCOMPARE(child<QComboBox>("CBDataFolder")->toolTip(), folder);
     QCOMPARE(child<QLineEdit>("CBUser")->text(), storedName);
@@ -175,9 +176,7 @@ void TestLogin::newAccountOpensByItselfThenLogin()
     const QList<Account> rows = accounts(folder);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].name, storedName);
-
-    loginWith(password);
-    QCOMPARE(m_t->prompter.messages, QStringList());
+    QCOMPARE(m_t->prompter.messages.size(), 1);
     QVERIFY(login().mainForm());
     QVERIFY(login().mainForm()->isVisible());
     QVERIFY(!login().isVisible());

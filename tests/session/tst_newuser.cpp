@@ -2,7 +2,10 @@
 
 #include "core/account/PasswordHash.h"
 #include "session/NewuserForm.h"
+#include "session/QtFolderChooser.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void failedCreationCanBeRetried();
     void listedFolderIsNotListedTwice();
     void cancelWritesNothing();
+    void folderDialogOpensAndMakesTypedFolders();
 
 private:
     /// Opens the window on folder, fills the fields and presses Finish.
@@ -54,8 +58,8 @@ void TestNewUser::cleanup()
 
 void TestNewUser::finish(const QString& folder, const QString& name, const QString& password, const QString& verify)
 {
-    m_window = std::make_unique<TFormNewUser>(m_t->context, folder,
-                                              [this](const QString& stored) { m_handedBack.append(stored); });
+    m_window = std::make_unique<TFormNewUser>(
+        m_t->context, folder, [this](const QString& stored, const QString&) { m_handedBack.append(stored); });
     m_window->show();
     m_window->findChild<QLineEdit*>(QStringLiteral("AccountName"))->setText(name);
     m_window->findChild<QLineEdit*>(QStringLiteral("NewPassword"))->setText(password);
@@ -102,7 +106,14 @@ void TestNewUser::createsAccount()
 
     finish(folder, typedName, password, password);
 
-    QCOMPARE(m_t->prompter.messages, QStringList());
+    // The account is reported made, with the folder it is in.
+    QCOMPARE(m_t->prompter.messages.size(), 1);
+    QVERIFY2(m_t->prompter.messages.first().contains(QDir::toNativeSeparators(folder)),
+             qPrintable(m_t->prompter.messages.first()));
+    QVERIFY(m_t->prompter.messages.first().contains(storedName));
+    QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("Label_Datafolder"))
+                ->text()
+                .contains(QDir::toNativeSeparators(folder)));
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_window->result(), int(QDialog::Accepted));
     QCOMPARE(m_handedBack, QStringList{storedName});
@@ -166,6 +177,9 @@ void TestNewUser::refusesBadInput()
 
     QCOMPARE(m_t->prompter.messages, QStringList{message});
     QVERIFY(m_window->isVisible());
+    // A verification that did not match is typed again from the start.
+    if (!name.trimmed().isEmpty())
+        QVERIFY(m_window->findChild<QLineEdit*>(QStringLiteral("PasswordVerify"))->text().isEmpty());
     QVERIFY(m_handedBack.isEmpty());
     QVERIFY(!QFile::exists(ProgramSettings::databasePath(folder)));
     QVERIFY(!QFile::exists(ProgramSettings::userSettingsPath(folder)));
@@ -284,7 +298,7 @@ void TestNewUser::failedCreationCanBeRetried()
     TestFolders::writeFile(settingsTemplate, settingsBytes);
     m_t->prompter.messages.clear();
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("RzButtonFinish")), Qt::LeftButton);
-    QCOMPARE(m_t->prompter.messages, QStringList());
+    QCOMPARE(m_t->prompter.messages.size(), 1);
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_handedBack, QStringList{QStringLiteral("Ann")});
     const QList<Account> rows = accounts(folder);
@@ -304,7 +318,7 @@ void TestNewUser::listedFolderIsNotListedTwice()
 
     finish(folder, QStringLiteral("Ann"), QStringLiteral("pw"), QStringLiteral("pw"));
 
-    QCOMPARE(m_t->prompter.messages, QStringList());
+    QCOMPARE(m_t->prompter.messages.size(), 1); // the account made, no warning
     QCOMPARE(iniValue(*m_t, "FOLDER", "FOLDER NUM"), QStringLiteral("2"));
     QCOMPARE(iniValue(*m_t, "FOLDER", "FOLDER1"), folder);
     QCOMPARE(iniValue(*m_t, "FOLDER", "FOLDER2"), other);
@@ -314,8 +328,8 @@ void TestNewUser::listedFolderIsNotListedTwice()
 void TestNewUser::cancelWritesNothing()
 {
     const QString folder = m_t->folders.dataFolder();
-    m_window = std::make_unique<TFormNewUser>(m_t->context, folder,
-                                              [this](const QString& stored) { m_handedBack.append(stored); });
+    m_window = std::make_unique<TFormNewUser>(
+        m_t->context, folder, [this](const QString& stored, const QString&) { m_handedBack.append(stored); });
     m_window->show();
     m_window->findChild<QLineEdit*>(QStringLiteral("AccountName"))->setText(QStringLiteral("Ann"));
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("RzButtonClose")), Qt::LeftButton);
@@ -325,6 +339,30 @@ void TestNewUser::cancelWritesNothing()
     QVERIFY(m_handedBack.isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!QFile::exists(m_t->program.settingsFilePath()));
+}
+
+void TestNewUser::folderDialogOpensAndMakesTypedFolders()
+{
+    const QString root = m_t->folders.dataFolder();
+    QVERIFY(QDir(root).mkdir(QStringLiteral("existing")));
+    FolderDialog dialog(nullptr, root);
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    // Enter on a typed folder opens it in the dialog; nothing is chosen yet.
+    name->setFocus();
+    name->setText(QStringLiteral("existing"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.directory().absolutePath(), root + QStringLiteral("/existing"));
+    // A new name typed there and chosen with the button is made and chosen.
+    name->setText(QStringLiteral("My data"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QString made = root + QStringLiteral("/existing/My data");
+    QVERIFY(QFileInfo(made).isDir());
+    QCOMPARE(dialog.selectedFiles(), QStringList{made});
 }
 
 QTEST_MAIN(TestNewUser)

@@ -309,7 +309,10 @@ void TestTaskEditor::oddRowSavedUnchanged()
 void TestTaskEditor::captionsAndHelp()
 {
     auto editor = newEditor();
-    QCOMPARE(editor->windowTitle(), "Tasks");
+    // The window names the task, as its title is typed.
+    QCOMPARE(editor->windowTitle(), "Task - Untitled");
+    QTest::keyClicks(editor->findChild<QLineEdit*>("TaskTitle"), "Dentist");
+    QCOMPARE(editor->windowTitle(), "Task - Dentist");
     QCOMPARE(editor->findChild<QPushButton*>("ButtonSaveClose")->text(), "Save and Close");
     QCOMPARE(editor->findChild<QLabel*>("LabelAimRelate")->text(), "Aim Related");
     QCOMPARE(editor->findChild<QLineEdit*>("TaskTitle")->accessibleName(), "Title");

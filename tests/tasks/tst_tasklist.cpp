@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -259,6 +260,13 @@ void TestTaskList::gridColumnsAndCodes()
     QTreeView* view = list()->grid()->treeView();
     QCOMPARE(view->columnWidth(TaskListModel::ColTitle), 372);
     QCOMPARE(view->sizeHintForRow(0), 22);
+    // Code columns show their longest caption whole, and the last column takes the room left over.
+    const int icon = view->iconSize().width();
+    QVERIFY(view->columnWidth(TaskListModel::ColStatus) >
+            view->fontMetrics().horizontalAdvance(QStringLiteral("Not started")) + icon);
+    QVERIFY(view->columnWidth(TaskListModel::ColPriority) >
+            view->fontMetrics().horizontalAdvance(QStringLiteral("Normal")) + icon);
+    QVERIFY(view->header()->stretchLastSection());
     QVERIFY(!list()->grid()->isColumnGroupable(TaskListModel::ColTitle));
 }
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void idsThatAreNotNumbers_data();
     void idsThatAreNotNumbers();
     void choicesOfAnotherLanguageKept();
+    void newRecordsTakeTheLanguagesTemplates();
     void mainWindowOpensWindows_data();
     void mainWindowOpensWindows();
 
@@ -175,6 +177,9 @@ void TestOptions::showsFileValues()
     QVERIFY(!round.contains(QStringLiteral("TabSheetOther")));
     QCOMPARE(round.last(), QStringLiteral("TabSheetGeneral"));
     QCOMPARE(QSet<QString>(round.cbegin(), round.cend()).size(), shown);
+    // The pages open on their settings, with no picture above them.
+    for (const QLabel* label : m_window->findChildren<QLabel*>())
+        QVERIFY2(!label->isVisibleTo(m_window.get()) || label->pixmap().isNull(), qPrintable(label->objectName()));
 }
 
 void TestOptions::confirmWritesEveryKeyInOrder()
@@ -372,13 +377,14 @@ void TestOptions::choicesOfAnotherLanguageKept()
     pick("PlanModuleZJ", QStringLiteral("中文总结"));
     confirm();
 
-    // In English the lists cannot show them; confirming after another pick keeps them all the same.
+    // In English the lists show the English templates for the same places, which new records take; confirming
+    // after another pick keeps the Chinese choices in the file all the same.
     useLanguage("eng");
     openWindow();
-    QCOMPARE(list("CalModuleContent")->currentIndex(), -1);
+    QCOMPARE(list("CalModuleContent")->currentText(), QStringLiteral("Eng content"));
     pick("CalModuleZJ", QStringLiteral("Eng summary"));
     control<QTreeWidget>("PlanModualTree")->setCurrentItem(planKind(1));
-    QCOMPARE(list("PlanModuleContent")->currentIndex(), -1);
+    QCOMPARE(list("PlanModuleContent")->currentText(), QStringLiteral("Eng content"));
     pick("PlanModuleContent2", QStringLiteral("My content"));
     confirm();
     QCOMPARE(settingsValue(*m_t, "CAL", "CalModuleContent"), QStringLiteral("3"));
@@ -389,6 +395,36 @@ void TestOptions::choicesOfAnotherLanguageKept()
     QCOMPARE(settingsValue(*m_t, "PLAN", "Plan_YearModuleZJModuleUsed"), QStringLiteral("4"));
     QCOMPARE(m_t->settings.snapshot().calModules[0], QStringLiteral("3"));
     QVERIFY(m_t->prompter.messages.isEmpty());
+}
+
+void TestOptions::newRecordsTakeTheLanguagesTemplates()
+{
+    // Shipped templates of both languages marked for the same places, one English one with no Chinese
+    // counterpart, all chosen while the account spoke English.
+    setTemplates(*m_t,
+                 {{"1", "eng", "Notes", bodyWithText(QStringLiteral("Notes")), QStringLiteral(",Task_Content")},
+                  {"1", "eng", "Skills", bodyWithText(QStringLiteral("Skills")), QStringLiteral(",Task_Analysis")},
+                  {"1", "chs", "会议", bodyWithText(QStringLiteral("会议")), QStringLiteral(",Cal_Content")},
+                  {"1", "chs", "记录", bodyWithText(QStringLiteral("记录")), QStringLiteral(",Task_Content")}});
+    QVERIFY(IniFile(m_t->settings.filePath())
+                .writeString(QStringLiteral("TASK"), QStringLiteral("TaskModuleContent"), QStringLiteral("1")));
+    QVERIFY(IniFile(m_t->settings.filePath())
+                .writeString(QStringLiteral("TASK"), QStringLiteral("TaskModuleAnalysis"), QStringLiteral("2")));
+    m_t->settings.LoadUserSettings();
+    QVERIFY(IniFile(m_t->program.settingsFilePath())
+                .writeString(QStringLiteral("LANGUAGE"), QStringLiteral("Language"), QStringLiteral("chs")));
+    m_t->language.LoadLanguage(m_t->program);
+
+    TTaskFormModify editor(m_t->context);
+    QCOMPARE(editor.findChild<RichBodyEdit*>(QStringLiteral("TaskContent"))->toPlainText(), QStringLiteral("记录"));
+    QCOMPARE(editor.findChild<RichBodyEdit*>(QStringLiteral("TaskAnalysis"))->toPlainText(), QStringLiteral("Skills"));
+    // Options names what new records take, whatever its language, and confirming keeps the file's choices.
+    openWindow();
+    QCOMPARE(list("TaskModuleContent")->currentText(), QStringLiteral("记录"));
+    QCOMPARE(list("TaskModuleAnalysis")->currentText(), QStringLiteral("Skills"));
+    confirm();
+    QCOMPARE(settingsValue(*m_t, "TASK", "TaskModuleContent"), QStringLiteral("1"));
+    QCOMPARE(settingsValue(*m_t, "TASK", "TaskModuleAnalysis"), QStringLiteral("2"));
 }
 
 void TestOptions::mainWindowOpensWindows_data()

@@ -175,7 +175,7 @@ void TestUsePlace::treeChecksWholeItems()
     QCOMPARE(tree()->topLevelItem(7)->text(0), QStringLiteral("计划 能力计划"));
     QCOMPARE(checkedCodes(), checked);
     QCOMPARE(m_window->findChild<QLabel*>(QStringLiteral("RzPanel2"))->text(), QStringLiteral("Notes"));
-    QCOMPARE(m_window->windowTitle(), QStringLiteral("Assign"));
+    QCOMPARE(m_window->windowTitle(), m_t->language.text(QStringLiteral("Lang_MODUAL_Assign")));
     QVERIFY(m_t->prompter.messages.isEmpty());
 }
 

@@ -284,7 +284,7 @@ int main(int argc, char* argv[])
         ok &= save(login, output, QStringLiteral("login"));
     }
     {
-        TFormNewUser newUser(context, dataFolder, [](const QString&) {});
+        TFormNewUser newUser(context, dataFolder, [](const QString&, const QString&) {});
         ok &= save(newUser, output, QStringLiteral("new-account"));
     }
     settings.setDataFolder(dataFolder);

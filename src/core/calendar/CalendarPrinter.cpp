@@ -1,4 +1,7 @@
 #include "core/calendar/CalendarPrinter.h"
+#include "core/language/ShownDates.h"
+
+#include "core/storage/DateText.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -24,6 +27,7 @@ struct CalendarPrinter::Page
 namespace {
 // Paper is white whatever the screen's palette is.
 const QColor kInk(0x20, 0x20, 0x20);
+constexpr qreal MinMarginMm = 12;
 const QColor kLine(0x90, 0x90, 0x90);
 const QColor kLightLine(0xD0, 0xD0, 0xD0);
 const QColor kShade(0xEE, 0xEE, 0xEE);
@@ -74,6 +78,22 @@ bool earlier(const SchedulerItem& a, const SchedulerItem& b)
     if (a.allDay != b.allDay)
         return a.allDay;
     return a.start < b.start || (a.start == b.start && a.subject < b.subject);
+}
+// The text in at most `lines` lines of the width, broken between words where it can be; the last line elided.
+QStringList wrapped(const QFontMetricsF& metrics, QString text, qreal width, int lines)
+{
+    QStringList out;
+    while (out.size() + 1 < lines && metrics.horizontalAdvance(text) > width) {
+        qsizetype cut = text.size();
+        while (cut > 1 && metrics.horizontalAdvance(text.left(cut)) > width)
+            --cut;
+        if (const qsizetype space = text.lastIndexOf(u' ', cut); space > 0)
+            cut = space;
+        out.append(text.left(cut).trimmed());
+        text = text.mid(cut).trimmed();
+    }
+    out.append(metrics.elidedText(text, Qt::ElideRight, width));
+    return out;
 }
 } // namespace
 
@@ -126,21 +146,28 @@ int CalendarPrinter::print(QPagedPaintDevice& device, const CalendarPrintRequest
     if (starts.isEmpty() || !p.begin(&device))
         return -1;
     Page page;
-    page.area = QRectF(0, 0, device.width(), device.height());
     page.mm = device.logicalDpiX() / 25.4;
+    // At least MinMarginMm of paper around the print, whatever margins the printer is set up with.
+    const QPageLayout layout = device.pageLayout();
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
+    const auto extra = [&page](qreal margin) { return std::max<qreal>(0, MinMarginMm - margin) * page.mm; };
+    page.area = QRectF(0, 0, device.width(), device.height())
+                    .adjusted(extra(printable.left() - paper.left()), extra(printable.top() - paper.top()),
+                              -extra(paper.right() - printable.right()), -extra(paper.bottom() - printable.bottom()));
     page.request = &request;
     int pages = 0;
     const auto nextPage = [&] {
         if (pages++ > 0)
             device.newPage();
     };
-    const QString longDate = QStringLiteral("d MMMM yyyy");
     for (const QDate& start : starts) {
         switch (request.style) {
         case CalendarPrintStyle::Day:
             nextPage();
             page.first = page.last = start;
-            paintHeader(p, page, m_locale.toString(start, QStringLiteral("dddd")), m_locale.toString(start, longDate));
+            paintHeader(p, page, m_locale.toString(start, QStringLiteral("dddd")),
+                        ShownDates::longDate(m_locale, start));
             paintTimeGrid(p, page, {start});
             break;
         case CalendarPrintStyle::WorkWeek:
@@ -156,8 +183,8 @@ int CalendarPrinter::print(QPagedPaintDevice& device, const CalendarPrintRequest
             page.first = days.first();
             page.last = days.last();
             paintHeader(p, page,
-                        m_locale.toString(page.first, longDate) + QStringLiteral(" \u2013 ") +
-                            m_locale.toString(page.last, longDate),
+                        ShownDates::longDate(m_locale, page.first) + QStringLiteral(" \u2013 ") +
+                            ShownDates::longDate(m_locale, page.last),
                         QString());
             paintTimeGrid(p, page, days);
             break;
@@ -166,15 +193,15 @@ int CalendarPrinter::print(QPagedPaintDevice& device, const CalendarPrintRequest
             nextPage();
             page.first = start;
             page.last = start.addDays(start.daysInMonth() - 1);
-            paintHeader(p, page, m_locale.toString(start, QStringLiteral("MMMM yyyy")), QString());
+            paintHeader(p, page, ShownDates::monthYear(m_locale, start), QString());
             paintMonth(p, page, start);
             break;
         case CalendarPrintStyle::TaskList: {
             page.first = start;
             page.last = std::min(std::max(request.last, start), start.addDays(MaxDays - 1));
             const QList<int> rows = taskRows(page.first, page.last);
-            const QString range = m_locale.toString(page.first, longDate) + QStringLiteral(" \u2013 ") +
-                                  m_locale.toString(page.last, longDate);
+            const QString range = ShownDates::longDate(m_locale, page.first) + QStringLiteral(" \u2013 ") +
+                                  ShownDates::longDate(m_locale, page.last);
             int from = 0;
             do {
                 nextPage();
@@ -218,7 +245,7 @@ void CalendarPrinter::paintNavigator(QPainter& p, const QRectF& area, const Page
     p.setFont(sizedFont(6.5, true));
     p.setPen(kInk);
     p.drawText(QRectF(area.left(), area.top(), area.width(), cellH), Qt::AlignCenter,
-               m_locale.toString(first, QStringLiteral("MMMM yyyy")));
+               ShownDates::monthYear(m_locale, first));
     p.setFont(sizedFont(5.5));
     for (int col = 0; col < 7; ++col) {
         const int dow = (int(page.request->firstDayOfWeek) - 1 + col) % 7 + 1;
@@ -244,9 +271,9 @@ QString CalendarPrinter::itemText(const SchedulerItem& item, bool withTime) cons
 {
     QString text;
     if (withTime && !item.allDay) {
-        text = m_locale.toString(item.start.time(), QStringLiteral("HH:mm"));
+        text = ShownDates::shownTime(item.start.time());
         if (item.end.isValid() && item.end > item.start)
-            text += QStringLiteral("-") + m_locale.toString(item.end.time(), QStringLiteral("HH:mm"));
+            text += QStringLiteral("-") + ShownDates::shownTime(item.end.time());
         text += QLatin1Char(' ');
     }
     text += item.subject;
@@ -260,7 +287,7 @@ QString CalendarPrinter::monthText(const SchedulerItem& item, QDate day) const
 {
     if (inBand(item, day) || item.start.date() != day)
         return itemText(item, false);
-    return m_locale.toString(item.start.time(), QStringLiteral("HH:mm")) + QLatin1Char(' ') + itemText(item, false);
+    return ShownDates::shownTime(item.start.time()) + QLatin1Char(' ') + itemText(item, false);
 }
 
 void CalendarPrinter::paintTimeGrid(QPainter& p, const Page& page, const QList<QDate>& days) const
@@ -326,7 +353,7 @@ void CalendarPrinter::paintTimeGrid(QPainter& p, const Page& page, const QList<Q
         const QRectF cell(body.left() + ruler + d * colW, body.top(), colW, dayRowH);
         p.fillRect(cell, kShade);
         p.setPen(kInk);
-        p.drawText(cell, Qt::AlignCenter, m_locale.toString(days.at(d), QStringLiteral("ddd d MMM")));
+        p.drawText(cell, Qt::AlignCenter, ShownDates::weekdayDayMonth(m_locale, days.at(d)));
     }
     p.setFont(sizedFont(6));
     p.drawText(QRectF(body.left(), bandTop, ruler - mm, bandRowH), Qt::AlignRight | Qt::AlignVCenter, m_texts.allDay);
@@ -458,7 +485,7 @@ void CalendarPrinter::paintMonth(QPainter& p, const Page& page, QDate month) con
         const QRectF number(cell.left() + mm, cell.top() + 0.5 * mm, cell.width() - 2 * mm,
                             QFontMetricsF(p.font(), p.device()).height());
         p.drawText(number, Qt::AlignRight | Qt::AlignTop,
-                   day.day() == 1 ? m_locale.toString(day, QStringLiteral("d MMM")) : QString::number(day.day()));
+                   day.day() == 1 ? ShownDates::dayMonth(m_locale, day) : QString::number(day.day()));
 
         QList<SchedulerItem> items;
         for (const SchedulerItem& item : all) {
@@ -467,22 +494,37 @@ void CalendarPrinter::paintMonth(QPainter& p, const Page& page, QDate month) con
         }
         std::sort(items.begin(), items.end(), earlier);
         const int room = std::max(0, int((cell.bottom() - number.bottom() - 0.5 * mm) / lineH));
-        const qsizetype shown = items.size() > room ? std::max(0, room - 1) : items.size();
+        const qreal textWidth = cell.width() - 2 * mm;
+        // A title too long for one line takes two, while the cell has room and keeps a line for "+n more".
+        QList<QStringList> texts;
+        int used = 0;
+        for (const SchedulerItem& item : items) {
+            const int free = room - used - (texts.size() + 1 < items.size() ? 1 : 0);
+            if (free < 1)
+                break;
+            texts.append(wrapped(itemMetrics, monthText(item, day), textWidth, std::min(2, free)));
+            used += int(texts.last().size());
+        }
+        const qsizetype shown = texts.size();
         p.setFont(itemFont);
+        int top = 0;
         for (qsizetype i = 0; i < shown; ++i) {
             const SchedulerItem& item = items.at(i);
-            const QRectF line(cell.left() + 0.5 * mm, number.bottom() + i * lineH, cell.width() - mm, lineH);
+            const QRectF box(cell.left() + 0.5 * mm, number.bottom() + top * lineH, cell.width() - mm,
+                             texts[i].size() * lineH);
             const QColor label = SchedulerLabels::color(item.labelColor);
             if (label.isValid() || inBand(item, day)) {
-                p.fillRect(line.adjusted(0, 0.2 * mm, 0, -0.2 * mm), label.isValid() ? label : kShade);
+                p.fillRect(box.adjusted(0, 0.2 * mm, 0, -0.2 * mm), label.isValid() ? label : kShade);
             }
             p.setPen(kInk);
-            const QRectF text = line.adjusted(0.5 * mm, 0, -0.5 * mm, 0);
-            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                       itemMetrics.elidedText(monthText(item, day), Qt::ElideRight, text.width()));
+            for (const QString& line : texts[i]) {
+                p.drawText(QRectF(box.left() + 0.5 * mm, number.bottom() + top * lineH, textWidth, lineH),
+                           Qt::AlignLeft | Qt::AlignVCenter, line);
+                ++top;
+            }
         }
         if (shown < items.size() && room > 0) {
-            const QRectF line(cell.left() + mm, number.bottom() + shown * lineH, cell.width() - 2 * mm, lineH);
+            const QRectF line(cell.left() + mm, number.bottom() + top * lineH, cell.width() - 2 * mm, lineH);
             p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_texts.more.arg(items.size() - shown));
         }
     }

@@ -1,4 +1,5 @@
 #include "core/calendar/RecurrenceText.h"
+#include "core/language/ShownDates.h"
 
 #include "core/calendar/RecurrencePattern.h"
 #include "core/storage/DateText.h"
@@ -19,7 +20,7 @@ const char16_t* const kChineseOrdinals[] = {u"第一个", u"第二个", u"第三
 
 QString time(const QDateTime& when)
 {
-    return when.time().toString(QStringLiteral("H:mm"));
+    return ShownDates::shownTime(when.time());
 }
 
 /// The name at a 1-based position of a table; empty for a number outside it (an invalid date gives 0).

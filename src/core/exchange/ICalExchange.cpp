@@ -127,7 +127,9 @@ ICalOutcome ICalExport::write(const QString& path, const ICalExportChoice& choic
         fail(error, file.errorString());
         return ICalOutcome::Failed;
     }
-    const ICalWriter writer;
+    ICalWriter writer;
+    // The file says when it was written (DTSTAMP), as a calendar sent to someone does.
+    writer.setStamp(QDateTime::currentDateTimeUtc());
     QByteArray buffer = writer.header();
     // Records read from other programs' text go out in it, with the zones it names, each zone once.
     QSet<QByteArray> zones{writer.zoneId()};

@@ -236,14 +236,15 @@ icaltimetype icalTime(const QDate& date, const QTime& time, bool dateOnly)
     return t;
 }
 
-/// The DTSTAMP of a record: its last change when the row tells it, so that the same rows give the same text;
-/// else the time of writing.
-icaltimetype stampOf(const QVariantHash& row)
+/// The DTSTAMP of a record: the stamp the writer was given; else its last change when the row tells it, so that
+/// the same rows give the same text; else the time of writing.
+icaltimetype stampOf(const QVariantHash& row, const QDateTime& given)
 {
     QDate date;
     QTime time;
-    const QDateTime utc = wallClock(col(row, "OperateTime"), date, time) ? QDateTime(date, time, localZone()).toUTC()
-                                                                         : QDateTime::currentDateTimeUtc();
+    const QDateTime utc = given.isValid()                                  ? given.toUTC()
+                          : wallClock(col(row, "OperateTime"), date, time) ? QDateTime(date, time, localZone()).toUTC()
+                                                                           : QDateTime::currentDateTimeUtc();
     icaltimetype t = icalTime(utc.date(), utc.time(), false);
     t.zone = icaltimezone_get_utc_timezone();
     return t;
@@ -358,6 +359,7 @@ struct ICalWriter::Private
         Zone
     };
     Mode mode = Mode::Floating;
+    QDateTime stamp;
     QByteArray zoneId;
     QByteArray vtimezone;
 
@@ -440,6 +442,11 @@ ICalWriter::ICalWriter() : d(std::make_unique<Private>())
 
 ICalWriter::~ICalWriter() = default;
 
+void ICalWriter::setStamp(const QDateTime& stamp)
+{
+    d->stamp = stamp;
+}
+
 QByteArray ICalWriter::header() const
 {
     return QByteArrayLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Daycairn//Daycairn//EN\r\n"
@@ -511,7 +518,7 @@ Draft ICalWriter::Private::head(icalcomponent_kind kind, const ICalRecord& recor
     Draft d(kind);
     icalcomponent* c = d.get();
     icalcomponent_add_property(c, icalproperty_new_uid(record.uid.toUtf8().constData()));
-    icalcomponent_add_property(c, icalproperty_new_dtstamp(stampOf(row)));
+    icalcomponent_add_property(c, icalproperty_new_dtstamp(stampOf(row, stamp)));
     const QString title = col(row, titleColumn);
     if (!title.isEmpty())
         icalcomponent_add_property(c, icalproperty_new_summary(title.toUtf8().constData()));
@@ -1535,9 +1542,6 @@ bool ICalReader::Private::event(Group& group, ICalRecord& record, QString* error
     if (rule.isEmpty() && ownRule && own.number("EventType") == kPattern &&
         !Recurrence::isValidRule(QString::fromUtf8(*ownRule)))
         rule = QString::fromUtf8(*ownRule);
-    const int rdates = icalcomponent_count_properties(master, ICAL_RDATE_PROPERTY);
-    if (rdates > 0)
-        note(ICAL_VEVENT_COMPONENT, QStringLiteral("RDATE (extra dates of a series)"), rdates);
     if (rule.isEmpty()) {
         const int exdates = icalcomponent_count_properties(master, ICAL_EXDATE_PROPERTY);
         if (exdates > 0)

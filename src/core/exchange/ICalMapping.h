@@ -4,6 +4,7 @@
 #include "core/exchange/ICalText.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,9 @@ public:
     /// The TZID of the VTIMEZONE header() holds; empty when it holds none.
     QByteArray zoneId() const;
     static QByteArray footer();
+    /// Gives every component written from a row this DTSTAMP (a file's time of export); unset, a component
+    /// carries the row's last change, so that the same row always gives the same text.
+    void setStamp(const QDateTime& stamp);
     /// The components of one record, without a VCALENDAR around them.
     QByteArray components(const ICalRecord& record) const;
     /// One record as a whole VCALENDAR.

@@ -24,7 +24,7 @@ PlanPeriod ComputePlanPeriod(int kind, const QDate& date, const QString& kindNam
     case PlanKind::Year:
         period.first = QDate(year, 1, 1);
         period.last = QDate(year, 12, 31);
-        period.line = kindName + QLatin1Char(':') + period.start().left(4);
+        period.line = kindName + QStringLiteral(": ") + period.start().left(4);
         break;
     case PlanKind::Quarter: {
         const int firstMonth = (date.month() - 1) / 3 * 3 + 1;
@@ -35,7 +35,7 @@ PlanPeriod ComputePlanPeriod(int kind, const QDate& date, const QString& kindNam
     case PlanKind::Month:
         period.first = QDate(year, date.month(), 1);
         period.last = QDate(year, date.month(), date.daysInMonth());
-        period.line = kindName + QLatin1Char(':') + period.start().left(7);
+        period.line = kindName + QStringLiteral(": ") + period.start().left(7);
         break;
     case PlanKind::Week:
         // Monday starts the week and Sunday ends it.
@@ -45,11 +45,10 @@ PlanPeriod ComputePlanPeriod(int kind, const QDate& date, const QString& kindNam
     default:
         period.first = date;
         period.last = date;
-        period.line = kindName + QLatin1Char(':') + period.start();
+        period.line = kindName + QStringLiteral(": ") + period.start();
         break;
     }
     if (kind == PlanKind::Quarter || kind == PlanKind::Week)
-        period.line = kindName + QStringLiteral(": (") + period.start() + QStringLiteral("----") + period.end() +
-                      QLatin1Char(')');
+        period.line = kindName + QStringLiteral(": ") + period.start() + QStringLiteral(" \u2013 ") + period.end();
     return period;
 }

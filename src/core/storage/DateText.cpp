@@ -16,6 +16,7 @@ int number(const QString& text, int from, int length)
     }
     return result;
 }
+
 } // namespace
 
 namespace DateText {
@@ -114,4 +115,5 @@ QDateTime moment(const QDate& date, const QTime& time)
         return skipped;
     return local.isValid() ? local : date.startOfDay().addMSecs(time.msecsSinceStartOfDay());
 }
+
 } // namespace DateText

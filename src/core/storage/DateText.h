@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -28,4 +29,5 @@ QDateTime toDateTime(const QString& text);
 /// leaves out, midnight where the change happens then) is read with the offset from before the change, so it
 /// lands as far after the change as it lay after its start: valid whenever date and time are.
 QDateTime moment(const QDate& date, const QTime& time);
+
 } // namespace DateText

@@ -24,7 +24,6 @@ std::optional<Template> TemplateStore::load(qint64 id)
     return t;
 }
 
-
 QList<Template> TemplateStore::read(const QString& sql, const QVariantList& params)
 {
     QList<Template> found;
@@ -53,13 +52,14 @@ QList<Template> TemplateStore::list(const QStringList& otherLanguages)
     if (!otherLanguages.isEmpty())
         sql += QStringLiteral(" WHERE coalesce(TLanguage, '') NOT IN (%1)")
                    .arg(QStringList(otherLanguages.size(), QStringLiteral("?")).join(u','));
+    sql += QStringLiteral(" ORDER BY ModuleID");
     return read(sql, QVariantList(otherLanguages.begin(), otherLanguages.end()));
 }
 
 QList<Template> TemplateStore::listFor(const QString& language)
 {
     return read(QStringLiteral("SELECT ModuleID, TypeID, TLanguage, ModuleName, UsePlace FROM TModule WHERE "
-                               "TLanguage = ? OR TLanguage = 'self'"),
+                               "TLanguage = ? OR TLanguage = 'self' ORDER BY ModuleID"),
                 {language});
 }
 

@@ -21,7 +21,7 @@ public:
     /// Every template but those shipped for other languages (their TLanguage is one of otherLanguages), in
     /// stored order, bodies left out; empty, with lastError() set, when they could not be read.
     QList<Template> list(const QStringList& otherLanguages);
-    /// The templates of a language and the user's own (TLanguage "self"), bodies left out.
+    /// The templates of a language and the user's own (TLanguage "self"), by id, bodies left out.
     QList<Template> listFor(const QString& language);
 
     /// Adds an empty template of the user's own ("New Template") to a group; its id, 0 on failure.

@@ -1,4 +1,5 @@
 #include "widgets/datenavigator/DateNavigator.h"
+#include "core/language/ShownDates.h"
 
 #include "widgets/palette/PaletteColors.h"
 
@@ -381,7 +382,7 @@ void DateNavigator::paintEvent(QPaintEvent*)
         p.setFont(boldFont);
         p.setPen(pal.color(QPalette::Text));
         const QRect title(left, top, 7 * cellW, d->titleHeight());
-        p.drawText(title, Qt::AlignCenter, locale().toString(month, QStringLiteral("MMMM yyyy")));
+        p.drawText(title, Qt::AlignCenter, ShownDates::monthYear(locale(), month));
 
         p.setFont(normalFont);
         const int headerTop = top + d->titleHeight();

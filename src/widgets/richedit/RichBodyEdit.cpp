@@ -210,8 +210,45 @@ RichBodyEdit::RichBodyEdit(QWidget* parent) : QTextEdit(parent)
     });
 }
 
+// A key that writes in a template's hint takes the whole hint away first, and what is typed starts in the plain
+// text of the body, not in the hint's italics. True when the key's work is done (erasing the hint).
+bool RichBodyEdit::takePromptAway(const QKeyEvent& event)
+{
+    const bool erases = event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete;
+    const bool types = !event.text().isEmpty() && event.text().front().isPrint() &&
+                       !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    QTextCursor cursor = textCursor();
+    if ((!erases && !types) || isReadOnly() || cursor.hasSelection())
+        return false;
+    // HTML keeps the mark on the first character only: the hint runs from its mark to the end of the paragraph.
+    const QTextBlock block = cursor.block();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment mark = it.fragment();
+        if (!mark.charFormat().anchorNames().contains(promptAnchor()))
+            continue;
+        if (cursor.position() < mark.position())
+            return false;
+        QTextCharFormat plain = mark.charFormat();
+        plain.setAnchor(false);
+        plain.clearProperty(QTextFormat::AnchorName);
+        plain.clearProperty(QTextFormat::FontItalic);
+        cursor.setPosition(mark.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.setCharFormat(plain);
+        setTextCursor(cursor);
+        setCurrentCharFormat(plain);
+        return erases;
+    }
+    return false;
+}
+
 void RichBodyEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (takePromptAway(*event)) {
+        event->accept();
+        return;
+    }
     // In a table Tab goes on to the next cell (a new row after the last one) and Shift+Tab back.
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     QTextCursor cursor = textCursor();

@@ -111,6 +111,10 @@ public:
     bool unchangedSinceLoad() const { return m_loadState != LoadState::None && !m_changedSinceLoad; }
     /// True while the document is unchanged since a load whose bytes could not be read.
     bool holdsUnreadableBody() const { return m_loadState == LoadState::Unreadable && !m_changedSinceLoad; }
+    /// The anchor name that marks a hint of a template: text that says what to write there, taken away as a
+    /// whole by the first key that writes in it.
+    static QString promptAnchor() { return QStringLiteral("prompt"); }
+
     /// The bytes of the last load, and why they could not be read (empty when they could).
     const QByteArray& loadedBytes() const { return m_loadedBytes; }
     const QString& loadError() const { return m_loadError; }
@@ -134,6 +138,7 @@ protected:
 
 private:
     void followBackground();
+    bool takePromptAway(const QKeyEvent& event);
 
     enum class LoadState
     {

@@ -1,4 +1,5 @@
 // Drawing of the scheduler control's views.
+#include "core/language/ShownDates.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include "widgets/palette/PaletteColors.h"
@@ -50,7 +51,7 @@ void SchedulerView::paintHeader(QPainter& p)
         const bool isToday = isTimeGrid() && m_days.at(i) == today;
         p.fillRect(r, isToday ? palette().color(QPalette::Highlight) : palette().color(QPalette::Button));
         p.setPen(isToday ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::ButtonText));
-        const QString text = isTimeGrid() ? locale().toString(m_days.at(i), QStringLiteral("ddd d MMM"))
+        const QString text = isTimeGrid() ? ShownDates::weekdayDayMonth(locale(), m_days.at(i))
                                           : locale().dayName(m_days.at(i).dayOfWeek(), QLocale::ShortFormat);
         p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter,
                    fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, r.width() - 4)));
@@ -168,7 +169,7 @@ void SchedulerView::paintMonth(QPainter& p)
             p.setPen(palette().color(QPalette::Text));
         }
         const QString text =
-            day.day() == 1 || d == 0 ? locale().toString(day, QStringLiteral("d MMM")) : QString::number(day.day());
+            day.day() == 1 || d == 0 ? ShownDates::dayMonth(locale(), day) : QString::number(day.day());
         p.drawText(number.adjusted(2, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     }
     for (const ItemBox& box : m_boxes) {
@@ -377,9 +378,9 @@ void SchedulerView::paintItem(QPainter& p, const ItemBox& box, const QRect& r, c
     const bool showTime = layoutKind() == Layout::Columns || layoutKind() == Layout::Month;
     if (!item.allDay && showTime) {
         if (box.inGrid || !isBandItem(box.item))
-            first = item.start.toString(QStringLiteral("HH:mm"));
+            first = ShownDates::shownTime(item.start.time());
         if (box.inGrid && item.end.isValid() && item.end > item.start)
-            first += QStringLiteral("-") + item.end.toString(QStringLiteral("HH:mm"));
+            first += QStringLiteral("-") + ShownDates::shownTime(item.end.time());
     }
     QString subject = item.subject;
     if (!item.location.isEmpty())

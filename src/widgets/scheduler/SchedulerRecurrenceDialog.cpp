@@ -1,4 +1,5 @@
 #include "widgets/scheduler/SchedulerRecurrenceDialog.h"
+#include "core/language/ShownDates.h"
 
 #include "core/calendar/SchedulerItem.h"
 
@@ -10,28 +11,29 @@ namespace {
 using Frequency = RecurrencePattern::Frequency;
 using End = RecurrencePattern::End;
 
-const char* const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kWeekNumbers[] = {"first", "second", "third", "fourth", "last"};
+// The order of the week-number list: first to fourth, then last.
+const char* const kWeekNumbers[] = {QT_TR_NOOP("first"), QT_TR_NOOP("second"), QT_TR_NOOP("third"),
+                                    QT_TR_NOOP("fourth"), QT_TR_NOOP("last")};
 } // namespace
 
 SchedulerRecurrenceDialog::SchedulerRecurrenceDialog(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::SchedulerRecurrenceDialog>())
 {
     m_ui->setupUi(this);
-    for (const char* name : kDayNames)
-        m_ui->cbWeekDay->addItem(QLatin1String(name));
-    for (const char* name : kMonthNames)
-        m_ui->cbMonth->addItem(QLatin1String(name));
+    // Day and month names in the language of the dialog; Monday is day 1, as in the pattern.
+    for (int day = 1; day <= 7; ++day)
+        m_ui->cbWeekDay->addItem(locale().dayName(day));
+    for (int month = 1; month <= 12; ++month)
+        m_ui->cbMonth->addItem(locale().standaloneMonthName(month));
     for (const char* name : kWeekNumbers)
-        m_ui->cbWeekNumber->addItem(QLatin1String(name));
+        m_ui->cbWeekNumber->addItem(tr(name));
     m_ui->seInterval->setAccessibleName(m_ui->lbEvery->text().remove(u'&'));
-    m_ui->cbMonth->setAccessibleName(QStringLiteral("Month"));
-    m_ui->teStart->setAccessibleName(QStringLiteral("Start"));
-    m_ui->teEnd->setAccessibleName(QStringLiteral("End"));
-    m_ui->deRangeStart->setAccessibleName(QStringLiteral("Range start"));
-    setTwentyFourHour(true);
+    m_ui->cbMonth->setAccessibleName(tr("Month"));
+    m_ui->teStart->setAccessibleName(tr("Start"));
+    m_ui->teEnd->setAccessibleName(tr("End"));
+    m_ui->deRangeStart->setAccessibleName(tr("Range start"));
+    m_ui->teStart->setDisplayFormat(ShownDates::timeFormat());
+    m_ui->teEnd->setDisplayFormat(ShownDates::timeFormat());
 
     for (QRadioButton* button : {m_ui->rbDaily, m_ui->rbWeekly, m_ui->rbMonthly, m_ui->rbYearly})
         connect(button, &QRadioButton::toggled, this, &SchedulerRecurrenceDialog::updateVisibility);
@@ -44,13 +46,6 @@ SchedulerRecurrenceDialog::SchedulerRecurrenceDialog(QWidget* parent)
 }
 
 SchedulerRecurrenceDialog::~SchedulerRecurrenceDialog() = default;
-
-void SchedulerRecurrenceDialog::setTwentyFourHour(bool on)
-{
-    const QString format = on ? QStringLiteral("H:mm") : QStringLiteral("h:mm AP");
-    m_ui->teStart->setDisplayFormat(format);
-    m_ui->teEnd->setDisplayFormat(format);
-}
 
 void SchedulerRecurrenceDialog::setRecurrence(const QString& rule, const QDateTime& start, const QDateTime& finish,
                                               bool allDay)
@@ -113,10 +108,10 @@ void SchedulerRecurrenceDialog::updateVisibility()
     const bool weekly = m_ui->rbWeekly->isChecked();
     const bool yearly = m_ui->rbYearly->isChecked();
     const bool monthly = m_ui->rbMonthly->isChecked();
-    m_ui->lbIntervalUnit->setText(m_ui->rbDaily->isChecked() ? QStringLiteral("day(s)")
-                                  : weekly                   ? QStringLiteral("week(s)")
-                                  : monthly                  ? QStringLiteral("month(s)")
-                                                             : QStringLiteral("year(s)"));
+    m_ui->lbIntervalUnit->setText(m_ui->rbDaily->isChecked() ? tr("day(s)")
+                                  : weekly                   ? tr("week(s)")
+                                  : monthly                  ? tr("month(s)")
+                                                             : tr("year(s)"));
     m_ui->pnlWeekDays->setVisible(weekly);
     m_ui->pnlMonthDay->setVisible(monthly || yearly);
     m_ui->lbInMonth->setVisible(yearly);

@@ -33,8 +33,6 @@ public:
     void setReadOnly(bool readOnly);
     /// Asked before a changed rule is accepted; a false answer keeps the dialog open. Unset: no question.
     void setConfirmChange(std::function<bool()> confirm) { m_confirmChange = std::move(confirm); }
-    /// Shows clock times in 24-hour form (true) or with AM/PM.
-    void setTwentyFourHour(bool on);
 
     QString rule() const { return m_rule; }
     QDateTime start() const { return m_start; }

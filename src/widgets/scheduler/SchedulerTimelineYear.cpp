@@ -1,5 +1,6 @@
 // Layout and drawing of the scheduler control's time-grid view (days side by side, hours across) and year view
 // (a row of day cells per month).
+#include "core/language/ShownDates.h"
 #include "widgets/scheduler/SchedulerView.h"
 
 #include "widgets/palette/PaletteColors.h"
@@ -217,7 +218,7 @@ void SchedulerView::paintTimeline(QPainter& p)
         p.fillRect(caption, isToday ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button));
         p.setPen(isToday ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::ButtonText));
         p.drawText(caption.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-                   fm.elidedText(locale().toString(day, QStringLiteral("ddd d MMM")), Qt::ElideRight,
+                   fm.elidedText(ShownDates::weekdayDayMonth(locale(), day), Qt::ElideRight,
                                  std::max(0, caption.width() - 4)));
         p.fillRect(QRect(segment.left(), headerRow, segment.width(), m_headerArea.height() - headerRow),
                    pal.color(QPalette::Button));

@@ -1,4 +1,5 @@
 #include "widgets/scheduler/SchedulerView.h"
+#include "core/language/ShownDates.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -352,19 +353,19 @@ void SchedulerView::scrollToTime(QTime time)
 
 QString SchedulerView::timeText(const SchedulerItem& item)
 {
-    const QString date = QStringLiteral("yyyy-MM-dd");
     if (item.allDay) {
         const QDate last =
             item.end.isValid() && item.end > item.start ? item.end.addSecs(-1).date() : item.start.date();
-        return last == item.start.date() ? item.start.toString(date)
-                                         : item.start.toString(date) + QStringLiteral(" - ") + last.toString(date);
+        return last == item.start.date()
+                   ? ShownDates::date(item.start.date())
+                   : ShownDates::date(item.start.date()) + QStringLiteral(" - ") + ShownDates::date(last);
     }
-    const QString start = item.start.toString(date + QStringLiteral(" HH:mm"));
+    const QString start = ShownDates::shownDateTime(item.start);
     if (!item.end.isValid() || item.end <= item.start)
         return start;
-    const QString endFormat =
-        item.end.date() == item.start.date() ? QStringLiteral("HH:mm") : QString(date + QStringLiteral(" HH:mm"));
-    return start + QStringLiteral(" - ") + item.end.toString(endFormat);
+    return start + QStringLiteral(" - ") +
+           (item.end.date() == item.start.date() ? ShownDates::shownTime(item.end.time())
+                                                 : ShownDates::shownDateTime(item.end));
 }
 
 // ---- geometry ----
