@@ -440,6 +440,8 @@ void TMainForm::setUpToolsCommands()
 void TMainForm::setUpPrintCommands()
 {
     ActionListRichEdit& list = m_context.pf.actionListRichEdit();
+    m_ui->N13->setText(m_context.language.text(QStringLiteral("Lang_RichEdit_CmdPrintPreview")));
+    m_ui->N14->setText(m_context.language.text(QStringLiteral("Lang_RichEdit_CmdPrint")));
     const auto follow = [this, &list] {
         m_ui->N13->setEnabled(list.editor() != nullptr);
         m_ui->N14->setEnabled(list.editor() != nullptr);
@@ -754,17 +756,19 @@ void TMainForm::ApplyLanguage()
     m_ui->Homepage->setText(text("Lang_Mnu_HomePage"));
     m_ui->Contactus->setText(text("Lang_Mnu_ContactUS"));
     m_ui->About->setText(text("Lang_Mnu_About"));
+    m_ui->QuickAdd->setText(text("Lang_Mnu_QuickAdd"));
     m_backup->ApplyLanguage();
     m_exchange->ApplyLanguage();
     m_review->ApplyLanguage();
     m_search->ApplyLanguage();
     m_sync->ApplyLanguage();
     m_calendarPrint->ApplyLanguage();
-    // The body's print commands take their captions from the shared command list, in the language in effect.
-    ActionListRichEdit& list = m_context.pf.actionListRichEdit();
-    list.setLanguage(lang);
-    m_ui->N13->setText(list.action(QStringLiteral("rvActionPrintPreview1"))->text());
-    m_ui->N14->setText(list.action(QStringLiteral("rvActionPrint1"))->text());
+    // The body's commands, shared by every editor, take the language in effect.
+    m_context.pf.actionListRichEdit().setLanguage(lang);
+    // The captions come from the language, not from the shared actions, whose texts an editor's menu may have given
+    // other access keys.
+    m_ui->N13->setText(text("Lang_RichEdit_CmdPrintPreview"));
+    m_ui->N14->setText(text("Lang_RichEdit_CmdPrint"));
 
     const QString newCal = text("Lang_Cal_NewCal");
     const QString newTask = text("Lang_Task_NewTask");

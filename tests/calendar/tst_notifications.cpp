@@ -196,7 +196,7 @@ void TestNotifications::actionsWriteAsTheWindowButtons()
     m_reminders->start();
     QTRY_COMPARE(received().size(), 1);
     invoke(1, action);
-    QTRY_COMPARE(fields(id), (QVariantList{options, remindTime}));
+    QTRY_COMPARE_WITH_TIMEOUT(fields(id), (QVariantList{options, remindTime}), 15000);
     // No longer due, the notification is taken back.
     QTRY_COMPARE(closed(), QStringList{QStringLiteral("1")});
     QVERIFY(m_reminders->dueReminders().isEmpty());

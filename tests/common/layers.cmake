@@ -1,7 +1,7 @@
 # The libraries stand on each other in one direction: src/core includes only src/core; the generic controls of
-# src/widgets include only src/widgets and, of the core, the body format, the language strings and shown date forms,
-# the prompter and
-# the calendar's item and recurrence types they show. Run as a script by the test it registers.
+# src/widgets include only src/widgets and, of the core, the body format, the language strings and shown date
+# forms, the prompter and the calendar's item and recurrence types they show. Run as a script by the test it
+# registers.
 if(CMAKE_SCRIPT_MODE_FILE)
     set(upward "")
     # check(folder allowed-regex): every quoted include of the folder's files must match.

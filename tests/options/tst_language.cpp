@@ -45,7 +45,7 @@ void TestLanguage::builtInTextsBeforeLoad()
     QCOMPARE(strings.code(), QStringLiteral("chs"));
     QCOMPARE(strings.text(QStringLiteral("Lang_Mnu_Passowrd")), QStringLiteral("Change Password..."));
     QCOMPARE(strings.text(QStringLiteral("Lang_Config_PlanType")), QStringLiteral("Plan Kind"));
-    QCOMPARE(LanguageStrings::keys().size(), size_t(783));
+    QCOMPARE(LanguageStrings::keys().size(), size_t(784));
 }
 
 void TestLanguage::shippedLanguages_data()

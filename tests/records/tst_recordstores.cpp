@@ -265,12 +265,14 @@ void TestRecordStores::templateWritesAndLists()
     QList<qint64> shipped;
     QString language;
     for (const Template& t : all) {
-        if (t.language != QLatin1String("self") && !t.language.isEmpty()) {
+        if (t.language != QLatin1String("self") && !t.language.isEmpty() &&
+            (language.isEmpty() || t.language == language)) {
             shipped.append(t.id);
             language = t.language;
         }
     }
-    if (!shipped.isEmpty()) {
+    QVERIFY(!shipped.isEmpty());
+    {
         QVERIFY(!ids(store.list({language})).contains(shipped.first()));
         QVERIFY(ids(store.listFor(language)).contains(shipped.first()));
     }
@@ -289,7 +291,8 @@ void TestRecordStores::passwordCheck_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("rehashed");
     const QString hashed = PasswordHash::hash(QStringLiteral("s3cret"));
-    QTest::newRow("hash, right") << hashed << QStringLiteral("s3cret") << int(Account::SignIn::Result::Correct) << false;
+    QTest::newRow("hash, right") << hashed << QStringLiteral("s3cret") << int(Account::SignIn::Result::Correct)
+                                 << false;
     QTest::newRow("hash, wrong") << hashed << QStringLiteral("s3cre") << int(Account::SignIn::Result::Wrong) << false;
     QTest::newRow("clear, right") << QStringLiteral("old") << QStringLiteral("old")
                                   << int(Account::SignIn::Result::Correct) << true;

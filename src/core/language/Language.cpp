@@ -19,6 +19,7 @@ constexpr std::array kKeys{
     LanguageKey{"MENU", "Lang_Mnu_HomePage", "Daycairn Home Page"},
     LanguageKey{"MENU", "Lang_Mnu_ContactUS", "Contact Us"},
     LanguageKey{"MENU", "Lang_Mnu_About", "About..."},
+    LanguageKey{"MENU", "Lang_Mnu_QuickAdd", "&Quick Add..."},
     LanguageKey{"PUBLIC", "Lang_Public_SaveClose", "Save and Close"},
     LanguageKey{"PUBLIC", "Lang_Public_Save", "Save"},
     LanguageKey{"PUBLIC", "Lang_Public_Del", "Delete"},
